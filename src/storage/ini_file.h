@@ -1,0 +1,57 @@
+// TIniGT's text form: the INI accessor that every settings and job file goes through. There is
+// no cache: every read and write goes to the file, so two accessors never see stale values.
+#pragma once
+
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace tervane::storage {
+
+// A write the system refused: "Unable to write to <full path>".
+class IniWriteError : public std::runtime_error
+{
+public:
+    explicit IniWriteError(const std::string& path);
+};
+
+class IniFile final
+{
+public:
+    IniFile() = default;
+    explicit IniFile(std::string fileName) { SetFileName(std::move(fileName)); }
+
+    // A bare name is placed in the data directory; a path is used as given.
+    void SetFileName(std::string fileName);
+    const std::string& FileName() const { return m_fileName; }
+
+    std::string ReadStr(const std::string& section, const std::string& ident,
+                        const std::string& defaultValue) const;
+    void WriteStr(const std::string& section, const std::string& ident, const std::string& value);
+    int ReadInt(const std::string& section, const std::string& ident, int defaultValue) const;
+    void WriteInt(const std::string& section, const std::string& ident, int value);
+    bool ReadBool(const std::string& section, const std::string& ident, bool defaultValue) const;
+    void WriteBool(const std::string& section, const std::string& ident, bool value);
+    void ReadList(const std::string& section, const std::string& name,
+                  std::vector<std::string>& list) const;
+    void WriteList(const std::string& section, const std::string& name,
+                   const std::vector<std::string>& list);
+    // Window places: N.X / N.Y and N.XSize / N.YSize; a missing key leaves the value alone.
+    void ReadWinPos(const std::string& section, const std::string& name, int& x, int& y) const;
+    void WriteWinPos(const std::string& section, const std::string& name, int x, int y);
+    void ReadWinSize(const std::string& section, const std::string& name, int& width,
+                     int& height) const;
+    void WriteWinSize(const std::string& section, const std::string& name, int width, int height);
+    void EraseSection(const std::string& section);
+    bool Check(const std::string& section, const std::string& ident) const;
+
+    // Plain access without fences, as the start-up code and the administrator dialog use it.
+    std::string ReadRaw(const std::string& section, const std::string& ident,
+                        const std::string& defaultValue) const;
+    void WriteRaw(const std::string& section, const std::string& ident, const std::string& value);
+
+private:
+    std::string m_fileName;
+};
+
+} // namespace tervane::storage

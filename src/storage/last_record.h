@@ -1,0 +1,50 @@
+// The last record of a job: the items that were in step after its last run, with their times.
+// Kept in "<job>.lastrecord" beside the job file (4-byte count, 272-byte entries).
+#pragma once
+
+#include "device/ce_api.h"
+
+#include <cstdint>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace tervane::storage {
+
+class IniFile;
+
+constexpr size_t kLogNameBytes = 264;
+
+struct TLogData
+{
+    std::string Name; // relative name, backslashes, no leading backslash; under 264 bytes
+    ce::FILETIME Time{};
+};
+
+// Appends the job's record to list; false only for a malformed legacy entry.
+bool ReadLastLog(std::vector<TLogData>& list, const IniFile& jobFile);
+// Replaces the job's record and stores LastStatus; always true.
+bool WriteLastLog(const std::vector<TLogData>& list, IniFile& jobFile, const std::string& status);
+// Index of the first entry named name (ASCII case ignored) and its time as days since
+// 30 December 1899; -1 when there is none.
+int32_t GetLastLogTime(const std::string& name, double& time, const std::vector<TLogData>& list);
+
+// "<job>.lastrecord" for "<job>.jobdat".
+std::string LastRecordPath(const std::string& jobFilePath);
+
+// FILETIME -> the calendar value, without time-zone conversion.
+double FileTimeToDateTime(const ce::FILETIME& time);
+
+// Constant-time look-ups by name (ASCII case ignored, first entry wins). Built once per job.
+class LastLogIndex final
+{
+public:
+    explicit LastLogIndex(const std::vector<TLogData>& list);
+    // Index of the entry, or -1.
+    int32_t Find(const std::string& name) const;
+
+private:
+    std::unordered_map<std::string, int32_t> m_byName;
+};
+
+} // namespace tervane::storage
