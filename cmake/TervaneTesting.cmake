@@ -14,3 +14,20 @@ function(tervane_add_test name)
     PROPERTIES LABELS "${ARG_LABELS}"
                ENVIRONMENT "QT_QPA_PLATFORM=offscreen;TERVANE_DEVICE_PAUSE_MS=0;TERVANE_BIN_DIR=${CMAKE_BINARY_DIR}/bin")
 endfunction()
+
+# tervane_add_qt_tests(PREFIX SOURCES a_test.cpp ... LIBS lib ...)
+# One Qt Test executable per source file (each has its own QTEST_MAIN), labelled "gui", run
+# offscreen.
+function(tervane_add_qt_tests prefix)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  foreach(source IN LISTS ARG_SOURCES)
+    get_filename_component(base ${source} NAME_WE)
+    set(name ${prefix}_${base})
+    add_executable(${name} ${source})
+    set_target_properties(${name} PROPERTIES AUTOMOC ON)
+    target_link_libraries(${name} PRIVATE ${ARG_LIBS} Qt6::Test tervane_options)
+    add_test(NAME ${name} COMMAND ${name})
+    set_tests_properties(${name} PROPERTIES LABELS gui
+      ENVIRONMENT "QT_QPA_PLATFORM=offscreen;TERVANE_DEVICE_PAUSE_MS=0;TERVANE_BIN_DIR=${CMAKE_BINARY_DIR}/bin")
+  endforeach()
+endfunction()
