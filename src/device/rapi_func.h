@@ -46,6 +46,8 @@ public:
     bool ReStart();
     bool Connected() { return FConnect(); }
     bool IsLoaded() const;
+    // Why the last LoadRapi failed (the loader's reason or the missing name), for logs.
+    const std::string& LoadError() const;
 
     uint32_t WaitTime = 5000;
     uint32_t PauseMs() const { return m_pauseMs; }
@@ -108,6 +110,7 @@ private:
     uint32_t m_pauseMs;
     std::unique_ptr<Library> m_library;
     ce::RAPIINIT m_init{};
+    std::string m_loadError;
 };
 
 } // namespace tervane::device

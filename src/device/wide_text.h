@@ -32,8 +32,7 @@ bool ToWideBuffer(std::string_view text, WideBuffer& buffer);
 // up to the first NUL; a buffer without one is refused, as is an unpaired surrogate.
 bool FromWideBuffer(const char16_t* buffer, std::size_t units, std::string& text);
 
-template <std::size_t N>
-bool FromWideBuffer(const char16_t (&buffer)[N], std::string& text)
+template <std::size_t N> bool FromWideBuffer(const char16_t (&buffer)[N], std::string& text)
 {
     return FromWideBuffer(buffer, N, text);
 }
