@@ -1,0 +1,193 @@
+// The records a run works on: one TJobInfo per job, the planned commands, the values passed to
+// the transfers, and the per-kind table that ties planning, execution and the logs together.
+#pragma once
+
+#include "device/ce_api.h"
+#include "storage/last_record.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace tervane::engine {
+
+using storage::TLogData;
+
+enum TCommandKind : int32_t {
+    ckNone = 0,
+    ckMakeDirPC = 1,
+    ckMakeDirCE = 2,
+    ckDeletePC = 3,
+    ckDeleteCE = 4,
+    ckCopyToPC = 5,
+    ckCopyToCE = 6,
+    ckConvertToPC = 7,
+    ckConvertToCE = 8,
+    ckMoveToPC = 9,
+    ckMoveToCE = 10,
+    ckConvertMoveToPC = 11,
+    ckConvertMoveToCE = 12,
+    ckRemoveDirPC = 13,
+    ckRemoveDirCE = 14,
+    ckMoveDirToPC = 15,
+    ckMoveDirToCE = 16,
+};
+
+enum TTransferResult : int32_t {
+    trOk = 0,
+    trOpenPC = 1,
+    trOpenCE = 2,
+    trSizeMismatch = 3,
+    trMakeDir = 4,
+    trNoTempFolder = 5,
+    trConvertFailed = 6,
+    trTransferFailed = 7,
+    trTempFile = 8,
+    trRapiRestart = 9,
+    trReadCE = 10,
+    trWritePC = 11,
+    trReadPC = 12,
+    trWriteCE = 13,
+    trDeleteCE = 14,
+    trDeletePC = 15,
+    trStopped = 16,
+};
+
+// Directions as GetReason takes them.
+constexpr int32_t kReasonToCE = 1;
+constexpr int32_t kReasonToPC = 2;
+
+struct TFilter
+{
+    std::string PCToCeFilter;
+    std::string CeToPCFilter;
+    std::string PCExt; // with its dot
+    std::string CeExt;
+};
+
+struct TCopyCommand
+{
+    std::string PCPath;
+    ce::FILETIME PCTime{};
+    std::string CePath;
+    ce::FILETIME CeTime{};
+    std::string RelName; // record key: backslashes, PC-side spelling
+    TCommandKind Kind = ckNone;
+    std::string Filter;
+    bool ControlFilterMessage = false;
+    int32_t DetailIndex = -1;
+    bool PCRecycle = false;
+    bool CeRecycle = false;
+    std::string CeRecycleFolder;
+};
+
+struct TRecycleSetting
+{
+    bool PCRecycle = false;
+    bool CeRecycle = false;
+    std::string CeRecycleFolder; // with trailing backslash
+};
+
+TRecycleSetting RecycleSettingOf(const TCopyCommand& command);
+
+struct TProgressReport
+{
+    bool Found = true;
+    std::string JobName;
+    std::string Folder;   // subject path without its last component
+    std::string FileName; // last component of the subject path
+    TCommandKind Kind = ckNone;
+};
+
+// Something the planner met that it could not plan and that the run must report as a failed
+// item (an error line and a session-log line), never drop silently.
+enum class TPlanIssueKind : int32_t {
+    // A device name that is not a single PC path component ("/" inside, "." or ".."), or a PC
+    // name holding a backslash: never joined into a path. Text: message 1068.
+    UnusableName,
+    // PC names in one folder that differ only in letter case: the device keeps one of them.
+    // Path is the name left out, Other the one that was planned.
+    CaseCollision,
+};
+
+struct TPlanIssue
+{
+    TPlanIssueKind Kind = TPlanIssueKind::UnusableName;
+    std::string Path;  // full path of the item left out (device path or PC path)
+    std::string Other; // CaseCollision: the PC path that won
+};
+
+struct TJobInfo
+{
+    std::string Name;
+    std::string PCFolder; // no trailing separator
+    std::string CeFolder; // no trailing backslash; the device root is "\"
+    std::vector<std::string> TargetFile;
+    std::vector<std::string> Exceptions;
+    std::vector<std::string> ExceptDir; // relative, each beginning with a backslash
+    int32_t Path = 0;                   // 0 both ways, 1 PC to device, 2 device to PC
+    std::vector<TFilter> Filters;
+    bool ControlFilterMessage = false;
+    int32_t OnewayMode = 0; // 0 Sync, 1 Copy, 2 Move
+    bool RetrieveSubdir = false;
+    bool PCRecycle = false;
+    bool CeRecycle = false;
+    std::string CeRecycleFolder; // with trailing backslash
+    std::vector<TLogData> NewLog;
+    std::vector<TLogData> LastLog;
+    std::vector<TCopyCommand> Commands;
+    bool DialogImmediatelyBefore = false;
+    // Filled by the planner next to Commands.
+    std::vector<TPlanIssue> PlanIssues;
+};
+
+// Per-kind presentation and recording.
+enum class TKindPath : int32_t { PC, CE, CeToPC, PCToCe };
+enum class TKindRecord : int32_t { None, PCTime, CeTime };
+
+struct TKindInfo
+{
+    int32_t DetailLabel = 0;   // message number of the detail-view label
+    TKindPath LogPath = TKindPath::PC;
+    int32_t SuccessMessage = 0;
+    const char* SuccessSide = ""; // "%s" filler, empty when the text has none
+    // Failure text: FailureMessage with FailureSide, or (FailureIsReason) GetReason for
+    // ReasonDirection and LastError. Kinds 15 and 16 use the Creation/Removal pairs.
+    int32_t FailureMessage = 0;
+    const char* FailureSide = "";
+    bool FailureIsReason = false;
+    int32_t ReasonDirection = 0;
+    TKindRecord Record = TKindRecord::None;
+};
+
+const TKindInfo& KindInfo(TCommandKind kind);
+
+// The path a report and the detail view show: the created or deleted item or the source.
+const std::string& SubjectPath(const TCopyCommand& command);
+TProgressReport MakeProgressReport(const std::string& jobName, const TCopyCommand& command);
+
+// "path" or "source -->> destination" for the session log.
+std::string SessionLogPathText(const TCopyCommand& command);
+// The path of the error line; for kinds 15 and 16 it depends on which step failed.
+std::string ErrorLinePath(const TCopyCommand& command, bool creationFailed);
+// Success text and, for the kinds that do not use a reason, the failure text.
+std::string SuccessText(TCommandKind kind);
+std::string FailureText(TCommandKind kind, bool creationFailed);
+
+// Kinds 1, 2, 5, 6, 7 and 8 enter the new record.
+bool IsRecordedKind(TCommandKind kind);
+// The time a processed command is recorded with: its source time on success, the calendar
+// value zero (30 December 1899) on failure.
+ce::FILETIME RecordedTime(const TCopyCommand& command, bool succeeded);
+
+// 64-bit FILETIME arithmetic.
+uint64_t FileTimeToU64(const ce::FILETIME& time);
+ce::FILETIME U64ToFileTime(uint64_t value);
+// 30 December 1899 00:00:00.000: the time a failed item is recorded with.
+constexpr uint64_t kCalendarZeroFileTime = 94353120000000000ULL;
+
+// Sorts a plan for execution: by kind, then by PC path without regard to case; folder removals
+// and folder moves deepest first.
+void SortPlan(std::vector<TCopyCommand>& commands);
+
+} // namespace tervane::engine

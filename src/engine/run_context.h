@@ -1,0 +1,59 @@
+// The per-run state every transfer needs, passed in by the run: the device binding, the waits,
+// the recycle bin, the stop flag, the last result code, the progress hook and the converter.
+#pragma once
+
+#include "engine/records.h"
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <string>
+
+namespace tervane::common {
+class Sleeper;
+}
+namespace tervane::device {
+class TRapiFunc;
+}
+namespace tervane::system {
+class RecycleBin;
+}
+
+namespace tervane::engine {
+
+// Converts one file with a filter of the conversion component. The run implements it (it hands
+// the work to the user-interface thread and waits); tests replace it.
+class FileConverter
+{
+public:
+    virtual ~FileConverter() = default;
+    // Writes dst from src; false on any failure. dst does not exist beforehand.
+    virtual bool Convert(const std::string& filterId, const std::string& src,
+                         const std::string& dst, bool controlMessage) = 0;
+};
+
+struct RunContext
+{
+    RunContext(device::TRapiFunc& api, common::Sleeper& sleeper, system::RecycleBin& recycleBin)
+        : Api(api), Sleeper(sleeper), RecycleBin(recycleBin)
+    {
+    }
+    RunContext(const RunContext&) = delete;
+    RunContext& operator=(const RunContext&) = delete;
+
+    device::TRapiFunc& Api;
+    common::Sleeper& Sleeper;
+    system::RecycleBin& RecycleBin;
+    // Set by any thread to ask the run to stop; read by the planner and the copies.
+    std::atomic<bool> Stop{false};
+    // The code the last failed transfer left (TTransferResult).
+    int32_t LastError = trOk;
+    // Per-file percentage of a large copy; may be empty.
+    std::function<void(int32_t percent)> Progress;
+    // Converting transfers fail with trConvertFailed while none is set.
+    FileConverter* Converter = nullptr;
+    // Where conversions stage their files; empty means "Temp" in the data directory.
+    std::string TempFolder;
+};
+
+} // namespace tervane::engine
