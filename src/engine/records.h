@@ -53,10 +53,6 @@ enum TTransferResult : int32_t {
     trStopped = 16,
 };
 
-// Directions as GetReason takes them.
-constexpr int32_t kReasonToCE = 1;
-constexpr int32_t kReasonToPC = 2;
-
 struct TFilter
 {
     std::string PCToCeFilter;
@@ -141,22 +137,14 @@ struct TJobInfo
     std::vector<TPlanIssue> PlanIssues;
 };
 
-// Per-kind presentation and recording.
-enum class TKindPath : int32_t { PC, CE, CeToPC, PCToCe };
+// Per-kind presentation and recording. The log texts themselves come from storage/log_texts.h.
+enum class TKindSide : int32_t { PC, CE };
 enum class TKindRecord : int32_t { None, PCTime, CeTime };
 
 struct TKindInfo
 {
-    int32_t DetailLabel = 0;   // message number of the detail-view label
-    TKindPath LogPath = TKindPath::PC;
-    int32_t SuccessMessage = 0;
-    const char* SuccessSide = ""; // "%s" filler, empty when the text has none
-    // Failure text: FailureMessage with FailureSide, or (FailureIsReason) GetReason for
-    // ReasonDirection and LastError. Kinds 15 and 16 use the Creation/Removal pairs.
-    int32_t FailureMessage = 0;
-    const char* FailureSide = "";
-    bool FailureIsReason = false;
-    int32_t ReasonDirection = 0;
+    int32_t DetailLabel = 0;           // message number of the detail-view label
+    TKindSide Subject = TKindSide::PC; // which path the detail view and the reports show
     TKindRecord Record = TKindRecord::None;
 };
 
@@ -166,13 +154,11 @@ const TKindInfo& KindInfo(TCommandKind kind);
 const std::string& SubjectPath(const TCopyCommand& command);
 TProgressReport MakeProgressReport(const std::string& jobName, const TCopyCommand& command);
 
-// "path" or "source -->> destination" for the session log.
+// The log texts of a command (session-log path text, error-line path, result texts).
 std::string SessionLogPathText(const TCopyCommand& command);
-// The path of the error line; for kinds 15 and 16 it depends on which step failed.
 std::string ErrorLinePath(const TCopyCommand& command, bool creationFailed);
-// Success text and, for the kinds that do not use a reason, the failure text.
-std::string SuccessText(TCommandKind kind);
-std::string FailureText(TCommandKind kind, bool creationFailed);
+std::string SuccessText(const TCopyCommand& command);
+std::string FailureText(const TCopyCommand& command, int32_t lastError, bool creationFailed);
 
 // Kinds 1, 2, 5, 6, 7 and 8 enter the new record.
 bool IsRecordedKind(TCommandKind kind);
