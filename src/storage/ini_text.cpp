@@ -1,0 +1,201 @@
+#include "storage/ini_text.h"
+
+#include "common/text_utils.h"
+
+namespace tervane::storage {
+
+namespace {
+
+bool IsBlank(char c)
+{
+    return c == ' ' || c == '\t';
+}
+
+std::string Trim(const std::string& text, size_t from = 0, size_t to = std::string::npos)
+{
+    if (to > text.size())
+        to = text.size();
+    while (from < to && IsBlank(text[from]))
+        ++from;
+    while (to > from && IsBlank(text[to - 1]))
+        --to;
+    return text.substr(from, to - from);
+}
+
+// The name of a section header line, or nothing for any other line.
+std::optional<std::string> HeaderName(const std::string& line)
+{
+    size_t start = 0;
+    while (start < line.size() && IsBlank(line[start]))
+        ++start;
+    if (start >= line.size() || line[start] != '[')
+        return std::nullopt;
+    const size_t close = line.find(']', start + 1);
+    return Trim(line, start + 1, close);
+}
+
+// Name and value of a key line; nothing when the line has no '=' or is a section header.
+std::optional<std::pair<std::string, std::string>> KeyValue(const std::string& line)
+{
+    const size_t equals = line.find('=');
+    if (equals == std::string::npos || HeaderName(line))
+        return std::nullopt;
+    std::string value = Trim(line, equals + 1);
+    if (value.size() >= 2 && value.front() == value.back()
+        && (value.front() == '"' || value.front() == '\''))
+        value = value.substr(1, value.size() - 2);
+    return std::make_pair(Trim(line, 0, equals), std::move(value));
+}
+
+bool IsBlankLine(const std::string& line)
+{
+    for (char c : line) {
+        if (!IsBlank(c))
+            return false;
+    }
+    return true;
+}
+
+std::string OneLine(std::string value)
+{
+    for (char& c : value) {
+        if (c == '\r' || c == '\n')
+            c = ' ';
+    }
+    return value;
+}
+
+const std::string kCrLf = "\r\n";
+
+} // namespace
+
+IniText::IniText(const std::string& bytes)
+{
+    // CR LF, LF and a lone CR all end a line, as files edited by hand may use any of them.
+    size_t start = 0;
+    while (start < bytes.size()) {
+        const size_t brk = bytes.find_first_of("\r\n", start);
+        if (brk == std::string::npos) {
+            m_lines.push_back({bytes.substr(start), {}});
+            break;
+        }
+        size_t next = brk + 1;
+        if (bytes[brk] == '\r' && next < bytes.size() && bytes[next] == '\n')
+            ++next;
+        m_lines.push_back({bytes.substr(start, brk - start), bytes.substr(brk, next - brk)});
+        start = next;
+    }
+}
+
+size_t IniText::FindSection(const std::string& section) const
+{
+    for (size_t i = 0; i < m_lines.size(); ++i) {
+        const auto name = HeaderName(m_lines[i].text);
+        if (name && common::SameTextAsciiNoCase(*name, section))
+            return i;
+    }
+    return std::string::npos;
+}
+
+size_t IniText::SectionEnd(size_t header) const
+{
+    size_t i = header + 1;
+    while (i < m_lines.size() && !HeaderName(m_lines[i].text))
+        ++i;
+    return i;
+}
+
+size_t IniText::InsertPoint(size_t header) const
+{
+    size_t end = SectionEnd(header);
+    while (end > header + 1 && IsBlankLine(m_lines[end - 1].text))
+        --end;
+    return end;
+}
+
+std::optional<std::string> IniText::Find(const std::string& section, const std::string& key) const
+{
+    const size_t header = FindSection(section);
+    if (header == std::string::npos)
+        return std::nullopt;
+    const size_t end = SectionEnd(header);
+    for (size_t i = header + 1; i < end; ++i) {
+        auto kv = KeyValue(m_lines[i].text);
+        if (kv && common::SameTextAsciiNoCase(kv->first, key))
+            return std::move(kv->second);
+    }
+    return std::nullopt;
+}
+
+std::unordered_map<std::string, std::string> IniText::SectionValues(
+    const std::string& section) const
+{
+    std::unordered_map<std::string, std::string> values;
+    const size_t header = FindSection(section);
+    if (header == std::string::npos)
+        return values;
+    const size_t end = SectionEnd(header);
+    for (size_t i = header + 1; i < end; ++i) {
+        auto kv = KeyValue(m_lines[i].text);
+        if (kv)
+            values.emplace(common::AsciiLower(kv->first), std::move(kv->second));
+    }
+    return values;
+}
+
+void IniText::Set(const std::string& section,
+                  const std::vector<std::pair<std::string, std::string>>& keyValues)
+{
+    for (const auto& [key, rawValue] : keyValues) {
+        const std::string line = key + "=" + OneLine(rawValue);
+        size_t header = FindSection(section);
+        if (header == std::string::npos) {
+            if (!m_lines.empty() && m_lines.back().eol.empty())
+                m_lines.back().eol = kCrLf;
+            m_lines.push_back({"[" + section + "]", kCrLf});
+            m_lines.push_back({line, kCrLf});
+            continue;
+        }
+        const size_t end = SectionEnd(header);
+        bool replaced = false;
+        for (size_t i = header + 1; i < end && !replaced; ++i) {
+            const auto kv = KeyValue(m_lines[i].text);
+            if (kv && common::SameTextAsciiNoCase(kv->first, key)) {
+                m_lines[i].text = line;
+                if (m_lines[i].eol.empty())
+                    m_lines[i].eol = kCrLf;
+                replaced = true;
+            }
+        }
+        if (replaced)
+            continue;
+        const size_t at = InsertPoint(header);
+        if (m_lines[at - 1].eol.empty())
+            m_lines[at - 1].eol = kCrLf;
+        m_lines.insert(m_lines.begin() + static_cast<std::ptrdiff_t>(at), Line{line, kCrLf});
+    }
+}
+
+bool IniText::EraseSection(const std::string& section)
+{
+    bool erased = false;
+    for (size_t header = FindSection(section); header != std::string::npos;
+         header = FindSection(section)) {
+        m_lines.erase(m_lines.begin() + static_cast<std::ptrdiff_t>(header),
+                      m_lines.begin() + static_cast<std::ptrdiff_t>(SectionEnd(header)));
+        erased = true;
+    }
+    return erased;
+}
+
+std::string IniText::Bytes() const
+{
+    std::string bytes;
+    for (const Line& line : m_lines) {
+        bytes += line.text;
+        bytes += line.eol;
+    }
+    return bytes;
+}
+
+} // namespace tervane::storage
