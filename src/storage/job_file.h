@@ -67,8 +67,9 @@ enum class JobDefaults
 // when the stored folder is empty. ControlFilterMessage and Filters are read only when
 // UseFilter is true.
 //
-// In both forms Path is 0..2 (anything else reads as 0) and OnewayMode is 0..2 (a missing
-// OnewayMode or -1 falls back to AddOverwriteOnly; other unknown values read as Sync).
+// In both forms SyncTiming and Path are 0..2 (anything else reads as 0) and OnewayMode is 0..2
+// (a missing OnewayMode or -1 falls back to AddOverwriteOnly; other unknown values read as
+// Sync).
 struct JobSettings
 {
     std::string PCFolder;
