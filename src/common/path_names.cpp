@@ -39,8 +39,6 @@ std::string WithoutLeading(const std::string& name, char separator)
 std::string FileNameOf(const std::string& path, char separator)
 {
     const std::string trimmed = ExcludeTrailing(path, separator);
-    if (trimmed.size() == 1 && trimmed[0] == separator)
-        return {};
     const auto pos = trimmed.rfind(separator);
     return pos == std::string::npos ? trimmed : trimmed.substr(pos + 1);
 }
@@ -49,7 +47,7 @@ std::string ParentOf(const std::string& path, char separator)
 {
     const std::string trimmed = ExcludeTrailing(path, separator);
     const auto pos = trimmed.rfind(separator);
-    if (pos == std::string::npos)
+    if (pos == std::string::npos || trimmed.size() == 1)
         return {};
     return ExcludeTrailing(trimmed.substr(0, pos + 1), separator);
 }

@@ -40,7 +40,8 @@ bool IsSinglePcComponent(const std::string& name);
 bool IsSingleDeviceComponent(const std::string& name);
 
 // The last component and the folder before it (without a trailing separator, except a lone
-// root), for either kind of separator. Trailing separators of the path are ignored.
+// root), for either kind of separator. Trailing separators of the path are ignored; the root
+// itself has neither.
 std::string PcFileName(const std::string& path);
 std::string PcParentFolder(const std::string& path);
 std::string DeviceFileName(const std::string& path);
