@@ -1,0 +1,242 @@
+// PC to device: the content goes to a temporary device file beside the destination; only a
+// complete copy of the right size replaces the old destination (which goes to the device
+// recycle folder when the job keeps deleted files).
+#include "engine/transfer.h"
+
+#include "common/path_names.h"
+#include "common/sleeper.h"
+#include "device/device_fs.h"
+#include "device/rapi_func.h"
+#include "engine/file_times.h"
+#include "engine/transfer_support.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <fcntl.h>
+#include <new>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace tervane::engine {
+
+namespace {
+
+constexpr uint32_t kRetryWaitMs = 200;
+constexpr uint32_t kCreateWaitMs = 100;
+constexpr uint32_t kRestartWaitMs = 200;
+constexpr uint32_t kConnectCheckWaitMs = 500;
+constexpr int kConnectChecks = 20;
+constexpr int kCreateAttempts = 3;
+constexpr int kWriteAttempts = 3;
+constexpr int kSizeReads = 3;
+
+int32_t Percent(uint64_t copied, uint64_t size)
+{
+    return static_cast<int32_t>(std::min<uint64_t>(100, copied / (size / 100)));
+}
+
+bool ReadDeviceSize(device::TRapiFunc& api, ce::HANDLE file, uint64_t& size)
+{
+    ce::DWORD high = 0;
+    const ce::DWORD low = api.CeGetFileSize(file, &high);
+    if (low == 0xFFFFFFFFu)
+        return false;
+    size = (static_cast<uint64_t>(high) << 32) | low;
+    return true;
+}
+
+// Restarts the connection before a large copy and waits for the device to answer again.
+int32_t RestartConnection(RunContext& context)
+{
+    SafeWait(kRestartWaitMs, context.Sleeper);
+    if (!context.Api.ReStart())
+        return trOpenPC;
+    for (int check = 0; check < kConnectChecks; ++check) {
+        if (context.Api.FConnect())
+            return trOk;
+        SafeWait(kConnectCheckWaitMs, context.Sleeper);
+    }
+    return trRapiRestart;
+}
+
+// Writes one chunk, retrying a failed or empty write; trOk, trWriteCE or trStopped.
+int32_t WriteChunk(RunContext& context, ce::HANDLE file, const char* data, ce::DWORD size)
+{
+    int attempts = 0;
+    while (size > 0) {
+        ce::DWORD written = 0;
+        const bool ok = context.Api.CeWriteFile(file, data, size, &written, nullptr) != 0;
+        ++attempts;
+        if (context.Stop.load())
+            return trStopped;
+        if (ok && written > 0) {
+            written = std::min(written, size);
+            data += written;
+            size -= written;
+            attempts = 0;
+            continue;
+        }
+        if (attempts >= kWriteAttempts)
+            return trWriteCE;
+        SafeWait(kRetryWaitMs, context.Sleeper);
+    }
+    return trOk;
+}
+
+// Puts the finished temporary file in place of the destination.
+int32_t Replace(RunContext& context, const std::string& temporary, const std::string& ceDest,
+                bool ceRecycle, const std::string& ceRecycleFolder)
+{
+    device::TRapiFunc& api = context.Api;
+    std::string backup;
+    if (device::DeviceExists(api, ceDest)) {
+        if (ceRecycle) {
+            if (!CeDeleteFileProc(ceDest, api, {false, true, ceRecycleFolder}))
+                return trWriteCE;
+        } else {
+            backup = DeviceTemporaryPath(ceDest, ".old");
+            device::DeviceSetAttributes(api, ceDest, ce::FILE_ATTRIBUTE_ARCHIVE);
+            device::DeviceDeleteFile(api, backup);
+            if (!device::DeviceMoveFile(api, ceDest, backup))
+                return trWriteCE;
+        }
+    }
+    if (!device::DeviceMoveFile(api, temporary, ceDest)) {
+        if (!backup.empty())
+            device::DeviceMoveFile(api, backup, ceDest);
+        return trWriteCE;
+    }
+    if (!backup.empty())
+        device::DeviceDeleteFile(api, backup);
+    return trOk;
+}
+
+} // namespace
+
+bool CopyToCE(const std::string& pcSource, const std::string& ceDest, bool ceRecycle,
+              const std::string& ceRecycleFolder, RunContext& context)
+{
+    device::TRapiFunc& api = context.Api;
+    context.LastError = trOk;
+    const auto fail = [&](int32_t code) {
+        context.LastError = code;
+        return false;
+    };
+
+    const std::string folder = common::DeviceParentFolder(ceDest);
+    if (!folder.empty() && !CeForceDirectories(folder, api))
+        return fail(trMakeDir);
+    if (device::DeviceIsFolder(api, ceDest))
+        return fail(trOpenCE);
+
+    PcFd source(::open(pcSource.c_str(), O_RDONLY | O_CLOEXEC));
+    if (!source.Valid())
+        return fail(trOpenPC);
+    struct stat info{};
+    if (::fstat(source.Get(), &info) != 0 || !S_ISREG(info.st_mode))
+        return fail(trOpenPC);
+    const auto size = static_cast<uint64_t>(info.st_size);
+
+    if (size > kRestartAboveBytes) {
+        const int32_t code = RestartConnection(context);
+        if (code != trOk)
+            return fail(code);
+    }
+    const bool progress = size > kProgressAboveBytes && static_cast<bool>(context.Progress);
+
+    const std::string temporary = DeviceTemporaryPath(ceDest);
+    ce::HANDLE created = ce::INVALID_HANDLE_VALUE;
+    for (int attempt = 0; attempt < kCreateAttempts; ++attempt) {
+        SafeWait(kCreateWaitMs, context.Sleeper);
+        created = device::DeviceCreateForWrite(api, temporary);
+        if (created != ce::INVALID_HANDLE_VALUE)
+            break;
+        SafeWait(kRetryWaitMs, context.Sleeper);
+    }
+    CeHandle target(api, created);
+    if (!target.Valid())
+        return fail(trOpenCE);
+    const auto discard = [&](int32_t code) {
+        target.Close();
+        device::DeviceDeleteFile(api, temporary);
+        return fail(code);
+    };
+
+    const ce::FILETIME accessed = TimespecToFileTime(info.st_atim);
+    const ce::FILETIME written = TimespecToFileTime(info.st_mtim);
+    api.CeSetFileTime(target.Get(), &written, &accessed, &written);
+
+    std::vector<char> buffer;
+    try {
+        buffer.resize(static_cast<size_t>(std::min<uint64_t>(kCeChunkBytes + 1, size + 1)));
+    } catch (const std::bad_alloc&) {
+        return discard(trReadPC);
+    }
+    const size_t chunk = buffer.size() - 1;
+    if (progress)
+        context.Progress(0);
+
+    int32_t code = trOk;
+    uint64_t copied = 0;
+    while (copied < size) {
+        context.Sleeper.SleepMs(api.PauseMs());
+        ssize_t got = ::read(source.Get(), buffer.data(), chunk);
+        while (got < 0 && errno == EINTR)
+            got = ::read(source.Get(), buffer.data(), chunk);
+        if (context.Stop.load()) {
+            code = trStopped;
+            break;
+        }
+        if (got <= 0) {
+            code = trReadPC;
+            break;
+        }
+        code = WriteChunk(context, target.Get(), buffer.data(), static_cast<ce::DWORD>(got));
+        if (code != trOk)
+            break;
+        copied += static_cast<uint64_t>(got);
+        if (progress)
+            context.Progress(Percent(copied, size));
+    }
+
+    uint64_t deviceSize = 0;
+    if (code == trOk) {
+        api.CeSetFileTime(target.Get(), &written, &accessed, &written);
+        for (int reads = 0; reads < kSizeReads; ++reads) {
+            if (context.Stop.load()) {
+                code = trStopped;
+                break;
+            }
+            if (reads > 0)
+                SafeWait(kRetryWaitMs, context.Sleeper);
+            if (!ReadDeviceSize(api, target.Get(), deviceSize)) {
+                code = trSizeMismatch;
+                break;
+            }
+            if (deviceSize != 0)
+                break;
+        }
+    }
+    if (progress)
+        context.Progress(100);
+    source.Close();
+    if (code != trOk)
+        return discard(code);
+    if (deviceSize != size)
+        return discard(trSizeMismatch);
+    target.Close();
+
+    code = Replace(context, temporary, ceDest, ceRecycle, ceRecycleFolder);
+    if (code != trOk) {
+        device::DeviceDeleteFile(api, temporary);
+        return fail(code);
+    }
+    const bool readOnly = (info.st_mode & S_IWUSR) == 0;
+    device::DeviceSetAttributes(api, ceDest,
+                                ce::FILE_ATTRIBUTE_ARCHIVE |
+                                    (readOnly ? ce::FILE_ATTRIBUTE_READONLY : 0));
+    return true;
+}
+
+} // namespace tervane::engine

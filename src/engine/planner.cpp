@@ -1,0 +1,476 @@
+#include "engine/planner.h"
+
+#include "common/path_names.h"
+#include "common/text_utils.h"
+#include "device/rapi_func.h"
+#include "device/wide_text.h"
+#include "engine/pattern_match.h"
+#include "engine/pc_listing.h"
+#include "engine/transfer.h"
+
+#include <memory>
+#include <optional>
+#include <unordered_map>
+#include <unordered_set>
+
+namespace tervane::engine {
+
+namespace {
+
+// More than 5 seconds apart counts as newer, in 100 ns units.
+constexpr uint64_t kToleranceTicks = 50000000ULL;
+
+bool Newer(const ce::FILETIME& a, const ce::FILETIME& b)
+{
+    const uint64_t ta = FileTimeToU64(a);
+    const uint64_t tb = FileTimeToU64(b);
+    return ta > tb && ta - tb > kToleranceTicks;
+}
+
+std::string Extension(const std::string& name)
+{
+    const size_t dot = name.rfind('.');
+    return dot == std::string::npos ? std::string() : name.substr(dot);
+}
+
+std::string ReplaceExtension(const std::string& name, const std::string& extension)
+{
+    const size_t dot = name.rfind('.');
+    return (dot == std::string::npos ? name : name.substr(0, dot)) + extension;
+}
+
+std::string JoinRel(const std::string& relDir, const std::string& name)
+{
+    return relDir.empty() ? name : relDir + "\\" + name;
+}
+
+// A device name that may not go through a conversion as it stands: lone surrogates become
+// U+FFFD, so that the item can still be named in a report.
+std::string LossyDeviceName(const ce::WCHAR* units, size_t count)
+{
+    std::u16string clean;
+    for (size_t i = 0; i < count && units[i] != 0; ++i) {
+        const char16_t unit = units[i];
+        const bool high = unit >= 0xD800 && unit <= 0xDBFF;
+        const bool low = unit >= 0xDC00 && unit <= 0xDFFF;
+        if (high && i + 1 < count && units[i + 1] >= 0xDC00 && units[i + 1] <= 0xDFFF) {
+            clean.push_back(unit);
+            clean.push_back(units[++i]);
+        } else if (high || low) {
+            clean.push_back(u'\uFFFD');
+        } else {
+            clean.push_back(unit);
+        }
+    }
+    std::string text;
+    device::Utf16ToUtf8(clean, text);
+    return text;
+}
+
+// The PC folder that stands for a device folder, found without regard to letter case.
+struct PcFolder
+{
+    std::string Path;
+    bool MayExist = false; // false: known to be missing (or not a folder)
+};
+
+class JobPlanner
+{
+public:
+    JobPlanner(TJobInfo& job, const std::atomic<bool>* stop)
+        : m_job(job), m_stop(stop), m_targets(job.TargetFile), m_exceptions(job.Exceptions),
+          m_lastLog(job.LastLog)
+    {
+        for (const auto& entry : job.ExceptDir)
+            m_exceptDirs.push_back(common::AsciiLower(entry));
+        m_singlePattern = job.TargetFile.size() == 1 && !job.RetrieveSubdir;
+    }
+
+    int32_t RunDevicePass(DeviceLister& device)
+    {
+        if (m_job.Path == 1 && m_job.OnewayMode == 2)
+            return 0;
+        const std::string pcRoot = common::ExcludeTrailingPcSeparator(m_job.PCFolder);
+        DeviceFolder(device, m_job.CeFolder, std::string(), PcFolder{pcRoot, true});
+        return m_count;
+    }
+
+    int32_t RunPcPass()
+    {
+        if (m_job.Path == 2 && m_job.OnewayMode == 2)
+            return 0;
+        // What the device pass decided: its commands by PC path, its keys by name.
+        for (const auto& command : m_job.Commands) {
+            m_seenPcPaths.insert(common::AsciiLower(command.PCPath));
+            m_seenKeys.emplace(common::AsciiLower(command.RelName), command.RelName);
+        }
+        for (const auto& entry : m_job.NewLog)
+            m_seenKeys.emplace(common::AsciiLower(entry.Name), entry.Name);
+        PcFolderPass(common::ExcludeTrailingPcSeparator(m_job.PCFolder), std::string());
+        return m_count;
+    }
+
+private:
+    bool Stopped() const { return m_stop != nullptr && m_stop->load(); }
+
+    const TFilter* FilterFor(const std::string& name, bool deviceSide) const
+    {
+        const std::string extension = Extension(name);
+        for (const auto& filter : m_job.Filters) {
+            if (common::SameTextAsciiNoCase(extension, deviceSide ? filter.CeExt : filter.PCExt))
+                return &filter;
+        }
+        return nullptr;
+    }
+
+    bool Excluded(const std::string& relName) const
+    {
+        const std::string key = "\\" + common::AsciiLower(relName);
+        for (const auto& entry : m_exceptDirs) {
+            if (key == entry || key.rfind(entry + "\\", 0) == 0)
+                return true;
+        }
+        return false;
+    }
+
+    bool FileWanted(const std::string& name) const
+    {
+        return m_targets.Matches(name) && !m_exceptions.Matches(name);
+    }
+
+    std::string SearchPattern() const
+    {
+        return m_singlePattern ? m_job.TargetFile.front() : std::string("*.*");
+    }
+
+    const ce::FILETIME* Recorded(const std::string& key) const
+    {
+        const int32_t index = m_lastLog.Find(key);
+        return index < 0 ? nullptr : &m_job.LastLog[static_cast<size_t>(index)].Time;
+    }
+
+    void Report(TPlanIssueKind kind, const std::string& path, const std::string& other = {})
+    {
+        m_job.PlanIssues.push_back({kind, path, other});
+    }
+
+    void Append(TCopyCommand command, const TFilter* filter)
+    {
+        // Converting kinds take the filter of their direction when the type has one.
+        if (filter != nullptr) {
+            if ((command.Kind == ckCopyToCE || command.Kind == ckMoveToCE) &&
+                !filter->PCToCeFilter.empty()) {
+                command.Kind = command.Kind == ckCopyToCE ? ckConvertToCE : ckConvertMoveToCE;
+                command.Filter = filter->PCToCeFilter;
+            } else if ((command.Kind == ckCopyToPC || command.Kind == ckMoveToPC) &&
+                       !filter->CeToPCFilter.empty()) {
+                command.Kind = command.Kind == ckCopyToPC ? ckConvertToPC : ckConvertMoveToPC;
+                command.Filter = filter->CeToPCFilter;
+            }
+        }
+        command.ControlFilterMessage = m_job.ControlFilterMessage;
+        command.PCRecycle = m_job.PCRecycle;
+        command.CeRecycle = m_job.CeRecycle;
+        command.CeRecycleFolder = m_job.CeRecycle ? m_job.CeRecycleFolder : std::string();
+        const TProgressReport report = MakeProgressReport(m_job.Name, command);
+        command.DetailIndex = common::CallRepFoundItemProc(
+            {report.Found ? 1 : 0, report.JobName, report.Folder, report.FileName, report.Kind});
+        m_job.Commands.push_back(std::move(command));
+        ++m_count;
+    }
+
+    void Record(const std::string& key, const ce::FILETIME& pcTime)
+    {
+        TLogData entry;
+        entry.Name = key;
+        entry.Time = pcTime;
+        m_job.NewLog.push_back(std::move(entry));
+    }
+
+    TCommandKind DecideDevice(bool isDir, bool present, const ce::FILETIME& ceTime,
+                              const ce::FILETIME& pcTime, const std::string& key) const
+    {
+        const int32_t path = m_job.Path;
+        const int32_t mode = m_job.OnewayMode;
+        if (path == 2 && mode == 2)
+            return isDir ? ckMoveDirToPC : ckMoveToPC;
+        if (!present) {
+            if (path == 1)
+                return mode == 0 ? (isDir ? ckRemoveDirCE : ckDeleteCE) : ckNone;
+            if (path == 2)
+                return isDir ? ckMakeDirPC : ckCopyToPC;
+            const ce::FILETIME* recorded = Recorded(key);
+            if (recorded == nullptr)
+                return isDir ? ckMakeDirPC : ckCopyToPC;
+            if (isDir)
+                return ckRemoveDirCE;
+            return Newer(ceTime, *recorded) ? ckCopyToPC : ckDeleteCE;
+        }
+        if (isDir)
+            return ckNone;
+        const bool pcNewer = Newer(pcTime, ceTime);
+        const bool ceNewer = Newer(ceTime, pcTime);
+        if (path == 1)
+            return pcNewer || ceNewer ? ckCopyToCE : ckNone;
+        if (path == 2)
+            return pcNewer || ceNewer ? ckCopyToPC : ckNone;
+        if (pcNewer)
+            return ckCopyToCE;
+        return ceNewer ? ckCopyToPC : ckNone;
+    }
+
+    TCommandKind DecidePc(bool isDir, const ce::FILETIME& pcTime, const std::string& key) const
+    {
+        const int32_t path = m_job.Path;
+        const int32_t mode = m_job.OnewayMode;
+        if (path == 1) {
+            if (mode == 2)
+                return isDir ? ckMoveDirToCE : ckMoveToCE;
+            return isDir ? ckMakeDirCE : ckCopyToCE;
+        }
+        if (path == 2)
+            return mode == 0 ? (isDir ? ckRemoveDirPC : ckDeletePC) : ckNone;
+        const ce::FILETIME* recorded = Recorded(key);
+        if (recorded != nullptr && !Newer(pcTime, *recorded))
+            return isDir ? ckRemoveDirPC : ckDeletePC;
+        return isDir ? ckMakeDirCE : ckCopyToCE;
+    }
+
+    // Returns false once a stop was seen.
+    bool DeviceFolder(DeviceLister& device, const std::string& ceDir, const std::string& relDir,
+                      const PcFolder& pcDir)
+    {
+        common::CallRepSearchDirProc(ceDir);
+        // The counterpart folder is read once, before its device folder is walked.
+        std::optional<PcFolderListing> pcListing;
+        if (pcDir.MayExist) {
+            pcListing.emplace(pcDir.Path);
+            if (!pcListing->Readable())
+                pcListing.reset();
+        }
+        const PcFolderListing* pcEntries = pcListing ? &*pcListing : nullptr;
+        const std::string search =
+            common::IncludeTrailingDeviceSeparator(ceDir) + SearchPattern();
+        bool stopped = false;
+        device.List(search, [&](const DeviceEntry& entry) {
+            if (Stopped()) {
+                stopped = true;
+                return false;
+            }
+            if (!DeviceItem(device, ceDir, relDir, pcDir, pcEntries, entry)) {
+                stopped = true;
+                return false;
+            }
+            return true;
+        });
+        return !stopped;
+    }
+
+    bool DeviceItem(DeviceLister& device, const std::string& ceDir, const std::string& relDir,
+                    const PcFolder& pcDir, const PcFolderListing* pcEntries,
+                    const DeviceEntry& entry)
+    {
+        const std::string& name = entry.Name;
+        if (entry.NameUsable && (name == "." || name == ".."))
+            return true;
+        const std::string cePath = common::JoinDevicePath(ceDir, name);
+        if (!entry.NameUsable || !common::IsSinglePcComponent(name)) {
+            Report(TPlanIssueKind::UnusableName, cePath);
+            return true;
+        }
+        if (IsTemporaryName(name))
+            return true;
+        const bool isDir = (entry.Attributes & ce::FILE_ATTRIBUTE_DIRECTORY) != 0;
+        const std::string relName = JoinRel(relDir, name);
+        const TFilter* filter = FilterFor(name, true);
+        const std::string pcName = filter ? ReplaceExtension(name, filter->PCExt) : name;
+        const std::string key = filter ? ReplaceExtension(relName, filter->PCExt) : relName;
+        if (!common::IsSinglePcComponent(pcName)) {
+            Report(TPlanIssueKind::UnusableName, cePath);
+            return true;
+        }
+
+        if (isDir) {
+            if (Excluded(key) || !m_job.RetrieveSubdir)
+                return true;
+            PcFolder child{common::JoinPcPath(pcDir.Path, name), false};
+            if (pcEntries != nullptr) {
+                if (const PcEntry* found = pcEntries->Find(name)) {
+                    child.Path = common::JoinPcPath(pcDir.Path, found->Name);
+                    child.MayExist = found->IsDir && !found->IsDirLink;
+                }
+            }
+            if (!DeviceFolder(device, cePath, relName, child))
+                return false;
+        } else if (!FileWanted(name)) {
+            return true;
+        }
+
+        // The counterpart, spelled as the PC has it when it is there.
+        std::string pcPath = common::JoinPcPath(pcDir.Path, pcName);
+        const PcEntry* counterpart = nullptr;
+        if (pcEntries != nullptr) {
+            counterpart = pcEntries->Find(pcName);
+            if (counterpart != nullptr)
+                pcPath = common::JoinPcPath(pcDir.Path, counterpart->Name);
+        }
+        if (counterpart != nullptr && counterpart->IsDirLink)
+            return true; // never written through
+        const bool lookedUp = !(m_job.Path == 2 && m_job.OnewayMode == 2);
+        const bool present = lookedUp && counterpart != nullptr;
+        const ce::FILETIME pcTime = present ? counterpart->LastWriteTime : ce::FILETIME{};
+
+        const TCommandKind kind = DecideDevice(isDir, present, entry.LastWriteTime, pcTime, key);
+        if (kind == ckNone) {
+            Record(key, pcTime);
+            return true;
+        }
+        TCopyCommand command;
+        command.PCPath = pcPath;
+        command.PCTime = pcTime;
+        command.CePath = cePath;
+        command.CeTime = entry.LastWriteTime;
+        command.RelName = key;
+        command.Kind = kind;
+        Append(std::move(command), isDir ? nullptr : filter);
+        return true;
+    }
+
+    bool PcFolderPass(const std::string& pcDir, const std::string& relDir)
+    {
+        common::CallRepSearchDirProc(pcDir);
+        // Kept for the whole folder: the pass descends while it walks the entries.
+        const PcFolderListing listing(pcDir);
+        std::unique_ptr<FilePattern> single;
+        if (m_singlePattern)
+            single = std::make_unique<FilePattern>(m_job.TargetFile.front());
+        for (const PcEntry& entry : listing.Entries()) {
+            if (Stopped())
+                return false;
+            if (single && !single->Matches(entry.Name))
+                continue;
+            if (!PcItem(listing, pcDir, relDir, entry))
+                return false;
+        }
+        return true;
+    }
+
+    // The entry of a group of names equal but for letter case that the device keeps: the one
+    // the device pass matched, else the first.
+    const PcEntry* CaseWinner(const PcFolderListing& listing, const std::string& relName,
+                              const std::string& name) const
+    {
+        const auto seen = m_seenKeys.find(common::AsciiLower(relName));
+        if (seen != m_seenKeys.end())
+            return listing.Find(common::DeviceFileName(seen->second));
+        return listing.FirstOfCaseGroup(name);
+    }
+
+    bool PcItem(const PcFolderListing& listing, const std::string& pcDir,
+                const std::string& relDir, const PcEntry& entry)
+    {
+        const std::string& name = entry.Name;
+        const std::string pcPath = common::JoinPcPath(pcDir, name);
+        if (IsTemporaryName(name) || entry.IsDirLink)
+            return true;
+        if (name.find('\\') != std::string::npos) {
+            Report(TPlanIssueKind::UnusableName, pcPath);
+            return true;
+        }
+        const std::string relName = JoinRel(relDir, name);
+        if (listing.CaseGroupSize(name) > 1) {
+            const PcEntry* winner = CaseWinner(listing, relName, name);
+            if (winner != nullptr && winner != &entry) {
+                Report(TPlanIssueKind::CaseCollision, pcPath,
+                       common::JoinPcPath(pcDir, winner->Name));
+                return true;
+            }
+        }
+        const TFilter* filter = FilterFor(name, false);
+        const std::string ceName = filter ? ReplaceExtension(name, filter->CeExt) : name;
+
+        if (entry.IsDir) {
+            if (Excluded(relName) || !m_job.RetrieveSubdir)
+                return true;
+            if (!PcFolderPass(pcPath, relName))
+                return false;
+        } else if (!FileWanted(name)) {
+            return true;
+        }
+
+        if (m_seenPcPaths.count(common::AsciiLower(pcPath)) != 0 ||
+            m_seenKeys.count(common::AsciiLower(relName)) != 0)
+            return true;
+
+        const TCommandKind kind = DecidePc(entry.IsDir, entry.LastWriteTime, relName);
+        if (kind == ckNone) {
+            Record(relName, entry.LastWriteTime);
+            return true;
+        }
+        TCopyCommand command;
+        command.PCPath = pcPath;
+        command.PCTime = entry.LastWriteTime;
+        command.CePath = common::JoinDevicePath(m_job.CeFolder, JoinRel(relDir, ceName));
+        command.RelName = relName;
+        command.Kind = kind;
+        Append(std::move(command), entry.IsDir ? nullptr : filter);
+        return true;
+    }
+
+    TJobInfo& m_job;
+    const std::atomic<bool>* m_stop;
+    PatternList m_targets;
+    PatternList m_exceptions;
+    std::vector<std::string> m_exceptDirs;
+    storage::LastLogIndex m_lastLog;
+    bool m_singlePattern = false;
+    int32_t m_count = 0;
+    std::unordered_set<std::string> m_seenPcPaths;
+    std::unordered_map<std::string, std::string> m_seenKeys;
+};
+
+} // namespace
+
+bool RapiDeviceLister::List(const std::string& searchPath,
+                            const std::function<bool(const DeviceEntry&)>& visit)
+{
+    device::WideBuffer path;
+    if (!device::ToWideBuffer(searchPath, path))
+        return false;
+    ce::CE_FIND_DATA data{};
+    const ce::HANDLE find = m_api.CeFindFirstFile(path.data(), &data);
+    if (find == ce::INVALID_HANDLE_VALUE)
+        return false;
+    do {
+        DeviceEntry entry;
+        entry.Attributes = data.dwFileAttributes;
+        entry.LastWriteTime = data.ftLastWriteTime;
+        entry.NameUsable = device::FromWideBuffer(data.cFileName, entry.Name);
+        if (!entry.NameUsable)
+            entry.Name = LossyDeviceName(data.cFileName, std::size(data.cFileName));
+        if (!visit(entry))
+            break;
+    } while (m_api.CeFindNextFile(find, &data) != 0);
+    m_api.CeFindClose(find);
+    return true;
+}
+
+int32_t GetCommandByCe(TJobInfo& job, const std::atomic<bool>* stop, DeviceLister& device)
+{
+    JobPlanner planner(job, stop);
+    return planner.RunDevicePass(device);
+}
+
+int32_t GetCommandByCe(TJobInfo& job, const std::atomic<bool>* stop, device::TRapiFunc& api)
+{
+    RapiDeviceLister lister(api);
+    return GetCommandByCe(job, stop, lister);
+}
+
+int32_t GetCommandByPC(TJobInfo& job, const std::atomic<bool>* stop)
+{
+    JobPlanner planner(job, stop);
+    return planner.RunPcPass();
+}
+
+} // namespace tervane::engine
