@@ -1,0 +1,353 @@
+// The thread, the planning half of a run and its end. The execution half is in
+// job_exec_commands.cpp.
+#include "engine/job_exec.h"
+
+#include "common/messages.h"
+#include "common/path_names.h"
+#include "common/text_utils.h"
+#include "device/ce_api.h"
+#include "device/device_fs.h"
+#include "device/rapi_func.h"
+#include "engine/planner.h"
+#include "engine/run_observer.h"
+#include "storage/ini_file.h"
+#include "storage/job_folder.h"
+#include "storage/last_record.h"
+#include "storage/error_log.h"
+#include "storage/session_log.h"
+
+#include <exception>
+#include <filesystem>
+#include <string>
+#include <utility>
+
+namespace tervane::engine {
+
+namespace {
+
+constexpr int kMsgNoDataFile = 1018;
+constexpr int kMsgNoRecycleFolder = 1022;
+constexpr int kMsgRecycleNotFolder = 1023;
+constexpr int kMsgSearching = 1024;
+constexpr int kMsgStopped = 1025;
+constexpr int kMsgNoChange = 1026;
+constexpr int kMsgItemsFound = 1027;
+constexpr int kMsgSavingRecord = 1054;
+constexpr int kMsgBrokenFilter = 1058;
+constexpr int kMsgGettingJobInfo = 1113;
+
+TProgressReport ToProgressReport(const common::FoundItemReport& report)
+{
+    TProgressReport result;
+    result.Found = report.Found != 0;
+    result.JobName = report.JobName;
+    result.Folder = report.Folder;
+    result.FileName = report.FileName;
+    result.Kind = static_cast<TCommandKind>(report.Kind);
+    return result;
+}
+
+} // namespace
+
+TJobExec::TJobExec(JobExecOptions options, device::TRapiFunc& api, common::Sleeper& sleeper,
+                   system::RecycleBin& recycleBin, RunObserver& observer)
+    : m_options(std::move(options)), m_api(api), m_sleeper(sleeper), m_observer(observer),
+      m_converter(observer, sleeper), m_context(api, sleeper, recycleBin),
+      m_loader(m_options.DeviceFolder, m_options.Selection, api, [this] { return Now(); }),
+      m_recorder(m_options.SessionLogPath, m_options.MaxLogLines)
+{
+    m_context.Converter = &m_converter;
+    m_context.TempFolder = m_options.TempFolder;
+    m_context.Progress = [this](int32_t percent) { SetFileProgress(percent); };
+}
+
+TJobExec::~TJobExec()
+{
+    if (m_thread.joinable()) {
+        Terminate();
+        m_thread.join();
+    }
+}
+
+StartResult TJobExec::Start()
+{
+    if (m_thread.joinable() || m_summary.Ended)
+        return StartResult::AlreadyStarted;
+    switch (m_lock.Acquire(m_options.DataDir)) {
+    case RunLockResult::Busy:
+        return StartResult::Busy;
+    case RunLockResult::Failed:
+        return StartResult::LockFailed;
+    case RunLockResult::Acquired:
+        break;
+    }
+    m_thread = std::thread([this] { Execute(); });
+    return StartResult::Started;
+}
+
+void TJobExec::Terminate()
+{
+    m_context.Stop.store(true);
+}
+
+bool TJobExec::Terminated() const
+{
+    return m_context.Stop.load();
+}
+
+void TJobExec::WaitFor()
+{
+    if (m_thread.joinable())
+        m_thread.join();
+}
+
+std::string TJobExec::Now() const
+{
+    return m_options.Now ? m_options.Now() : common::GetNowString();
+}
+
+std::string TJobExec::JobFilePath(const std::string& name) const
+{
+    return storage::JobFilePath(m_options.DeviceFolder, name);
+}
+
+bool TJobExec::DeviceConnected()
+{
+    return m_api.FConnect();
+}
+
+void TJobExec::Execute()
+{
+    try {
+        m_recorder.Begin(Now());
+        common::SetRepSearchDirProc([this](const std::string& folder) { ShowFileLabel(folder); });
+        common::SetRepFoundItemProc([this](const common::FoundItemReport& report) {
+            return ReportFoundItem(ToProgressReport(report));
+        });
+        if (m_options.DetailShow)
+            m_observer.ClearDetailRows();
+        if (!PlanJobs() || !ExecuteJobs())
+            return; // the session has been ended where the run stopped
+        EndSession(false);
+    } catch (const std::exception& error) {
+        // Nothing below is meant to throw; should it happen anyway the run ends as stopped
+        // rather than taking the program down.
+        m_observer.ShowErrorBox(error.what());
+        EndSession(true);
+    }
+}
+
+bool TJobExec::PlanJobs()
+{
+    for (int row = 0; row < m_observer.RowCount(); ++row) {
+        m_foundCount = 0;
+        if (!DeviceConnected()) {
+            Terminate();
+            break;
+        }
+        ShowFileLabel(common::GetStr(kMsgGettingJobInfo));
+        TJobInfo& job = m_jobs[row];
+        job.Name = m_observer.RowCaption(row);
+        if (!PrepareJob(row, job)) {
+            ShowFileLabel("");
+            m_jobs.erase(row);
+            continue;
+        }
+        SelectJobRow(row);
+        if (job.CeRecycle && !CheckRecycleFolder(job))
+            return false;
+        if (job.Path == 0 && !LoadLastRecord(row, job))
+            job.LastLog.clear(); // planned as never synchronised
+        SetJobStatus(m_currentRow, common::GetStr(kMsgSearching));
+        if (!PlanJob(job))
+            return false;
+    }
+    if (!DeviceConnected())
+        Terminate();
+    if (Terminated()) {
+        StopJob();
+        return false;
+    }
+
+    m_totalCommands = 0;
+    for (const auto& [row, job] : m_jobs)
+        m_totalCommands += static_cast<int>(job.Commands.size());
+    m_progressPosition = 0;
+    if (m_totalCommands > 0)
+        m_observer.InitProgress(static_cast<int>(m_jobs.size()) + m_totalCommands);
+    else
+        m_observer.SetProgressLabel(common::GetStr(kMsgSavingRecord));
+    for (auto& [row, job] : m_jobs)
+        SortPlan(job.Commands);
+    return true;
+}
+
+bool TJobExec::PrepareJob(int row, TJobInfo& job)
+{
+    const JobLoadOutcome outcome = m_loader.Load(row, job);
+    switch (outcome.Result) {
+    case JobLoadResult::NoJobFile:
+        ++m_summary.JobsWithProblems;
+        m_observer.ShowStatusBox(outcome.Message);
+        return false;
+    case JobLoadResult::NotTakingPart:
+        return false;
+    case JobLoadResult::FolderProblem:
+        // On the job's own row: the row selected last belongs to another job (or to none).
+        ++m_summary.JobsWithProblems;
+        SetJobStatus(row, outcome.Message);
+        return false;
+    case JobLoadResult::Loaded:
+        break;
+    }
+    for (int i = 0; i < outcome.BrokenFilters; ++i)
+        m_observer.ShowErrorBox(common::GetStr(kMsgBrokenFilter));
+    return true;
+}
+
+bool TJobExec::CheckRecycleFolder(const TJobInfo& job)
+{
+    std::string folder = common::ExcludeTrailingDeviceSeparator(job.CeRecycleFolder);
+    if (folder.empty())
+        folder = "\\";
+    const ce::DWORD attributes = device::DeviceAttributes(m_api, folder);
+    int message = 0;
+    if (attributes == ce::INVALID_FILE_ATTRIBUTES)
+        message = kMsgNoRecycleFolder;
+    else if ((attributes & ce::FILE_ATTRIBUTE_DIRECTORY) == 0)
+        message = kMsgRecycleNotFolder;
+    if (message == 0)
+        return true;
+    const std::string status = common::GetStr(message);
+    m_observer.ShowStatusBox(status);
+    m_recorder.AddNotice(status);
+    m_summary.RecycleFolderProblem = true;
+    EndSession(false);
+    return false;
+}
+
+bool TJobExec::LoadLastRecord(int row, TJobInfo& job)
+{
+    (void)row; // the caption is the job's name
+    const std::string path = JobFilePath(job.Name);
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(path, error)) {
+        m_observer.ShowStatusBox(job.Name + common::GetStr(kMsgNoDataFile));
+        return false;
+    }
+    return storage::ReadLastLog(job.LastLog, storage::IniFile(path));
+}
+
+bool TJobExec::PlanJob(TJobInfo& job)
+{
+    const int32_t deviceCount = GetCommandByCe(job, &m_context.Stop, m_api);
+    if (!DeviceConnected())
+        Terminate();
+    if (Terminated()) {
+        StopJob();
+        return false;
+    }
+    const int32_t pcCount = GetCommandByPC(job, &m_context.Stop);
+    ShowFileLabel("");
+    if (!DeviceConnected())
+        Terminate();
+    if (Terminated()) {
+        StopJob();
+        return false;
+    }
+    // Items the planner refused are failures to come, so they count as found.
+    const int found = deviceCount + pcCount + static_cast<int>(job.PlanIssues.size());
+    SetJobStatus(m_currentRow, found == 0 ? common::GetStr(kMsgNoChange) + Now()
+                                          : std::to_string(found) +
+                                                common::GetStr(kMsgItemsFound) + Now());
+    return true;
+}
+
+void TJobExec::StopJob()
+{
+    SetJobStatus(m_currentRow, common::GetStr(kMsgStopped) + Now());
+    EndSession(true);
+}
+
+void TJobExec::SaveJobResult(int row, TJobInfo& job)
+{
+    (void)row;
+    ++m_progressPosition;
+    m_observer.StepProgress(common::GetStr(kMsgSavingRecord));
+    const std::string jobFile = JobFilePath(job.Name);
+    try {
+        storage::IniFile ini(jobFile);
+        storage::WriteLastLog(job.NewLog, ini, m_rowStatus[m_currentRow]);
+    } catch (const std::exception& error) {
+        // The job file refused the write; the record stays as it was and the run goes on.
+        ++m_summary.SaveFailures;
+        m_observer.ShowErrorBox(error.what());
+    }
+    job.NewLog.clear();
+    job.NewLog.shrink_to_fit();
+    const std::string errorLog = storage::ErrorLogPath(jobFile);
+    const bool hadErrors = !m_recorder.ErrorLines().empty();
+    if (!m_recorder.SaveErrorLog(errorLog)) {
+        ++m_summary.SaveFailures;
+        m_observer.ShowErrorBox("Unable to write to " + errorLog);
+    } else if (hadErrors) {
+        m_summary.ErrorLogs.push_back(errorLog);
+    }
+    ++m_summary.JobsExecuted;
+}
+
+void TJobExec::EndSession(bool forced)
+{
+    if (m_summary.Ended)
+        return;
+    m_summary.Forced = forced;
+    m_recorder.DropErrors();
+    m_summary.SessionLogWritten = m_recorder.End(forced, Now());
+    if (!m_summary.SessionLogWritten)
+        m_observer.ShowErrorBox(storage::kSessionLogWriteFailed);
+    m_observer.CloseDetailView();
+    ShowFileLabel("");
+    common::SetRepSearchDirProc(nullptr);
+    common::SetRepFoundItemProc(nullptr);
+    m_lock.Release();
+    m_summary.Ended = true;
+    m_observer.SessionEnded();
+}
+
+void TJobExec::ShowFileLabel(const std::string& text)
+{
+    if (m_options.DetailShow)
+        m_observer.SetFileLabel(text);
+}
+
+int TJobExec::ReportFoundItem(const TProgressReport& report)
+{
+    ++m_foundCount;
+    if (!m_options.DetailShow)
+        return 0;
+    SetJobStatus(m_currentRow,
+                 common::GetStr(kMsgSearching) + " (" + std::to_string(m_foundCount) + ")");
+    return m_observer.AddDetailRow(report);
+}
+
+void TJobExec::SetFileProgress(int percent)
+{
+    m_observer.SetFileProgress(percent);
+}
+
+void TJobExec::SelectJobRow(int row)
+{
+    m_prevRow = m_currentRow;
+    m_currentRow = row;
+    m_observer.SelectJobRow(m_prevRow, m_currentRow);
+}
+
+void TJobExec::SetJobStatus(int row, const std::string& status)
+{
+    if (row < 0)
+        return;
+    m_rowStatus[row] = status;
+    m_observer.SetJobStatus(row, status);
+}
+
+} // namespace tervane::engine

@@ -1,0 +1,158 @@
+// TJobExec: one run on its own thread. It loads the jobs of the device folder that take part,
+// plans every one of them first, then executes the plans job by job, stores each job's last
+// record, status and error log, appends the session to the session log and tells its front end
+// through RunObserver. Runs are exclusive per data directory (RunLock). The owner starts the
+// thread and joins it; a stop request may come from any thread.
+#pragma once
+
+#include "engine/conversion_hand_off.h"
+#include "engine/job_loader.h"
+#include "engine/records.h"
+#include "engine/run_context.h"
+#include "engine/run_lock.h"
+#include "engine/session_recorder.h"
+
+#include <atomic>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace tervane::common {
+class Sleeper;
+}
+namespace tervane::device {
+class TRapiFunc;
+}
+namespace tervane::system {
+class RecycleBin;
+}
+
+namespace tervane::engine {
+
+class RunObserver;
+
+struct JobExecOptions
+{
+    JobSelection Selection;
+    // The current device's folder of job files.
+    std::string DeviceFolder;
+    // Holds the run lock ("run.lock").
+    std::string DataDir;
+    std::string SessionLogPath;
+    int MaxLogLines = 5000;
+    // The detail view and the file label are kept up to date.
+    bool DetailShow = false;
+    // Where the detail view sticks to the main window (0 free, 1 above, 2 left, 3 below,
+    // 4 right); carried for the front end.
+    int DetailStickAt = 0;
+    // Staging folder of conversions; empty for "Temp" in the data directory.
+    std::string TempFolder;
+    // The time stamp of statuses and logs; common::GetNowString when empty.
+    std::function<std::string()> Now;
+};
+
+enum class StartResult
+{
+    Started,
+    Busy,         // another run holds the data directory
+    LockFailed,   // the lock file could not be created
+    AlreadyStarted,
+};
+
+// How a run went, for its owner once the thread has ended.
+struct RunSummary
+{
+    bool Ended = false;
+    // Stopped, device lost, or a job's folder gone when the job was about to run.
+    bool Forced = false;
+    // The device recycle folder of a job was missing or not a folder: nothing was executed.
+    bool RecycleFolderProblem = false;
+    int JobsExecuted = 0;
+    int JobsDeclined = 0;
+    // Jobs left out because their file or folders were wrong.
+    int JobsWithProblems = 0;
+    int CommandsExecuted = 0;
+    int CommandsFailed = 0;
+    // Items the planner could not plan (reported as failed items).
+    int ItemsRefused = 0;
+    // Error logs written by this run.
+    std::vector<std::string> ErrorLogs;
+    bool SessionLogWritten = false;
+    // Last records or error logs that could not be written.
+    int SaveFailures = 0;
+};
+
+class TJobExec final
+{
+public:
+    TJobExec(JobExecOptions options, device::TRapiFunc& api, common::Sleeper& sleeper,
+             system::RecycleBin& recycleBin, RunObserver& observer);
+    // Asks a run still going to stop and waits for it.
+    ~TJobExec();
+    TJobExec(const TJobExec&) = delete;
+    TJobExec& operator=(const TJobExec&) = delete;
+
+    // Takes the run lock and starts the thread.
+    StartResult Start();
+    // The stop request; safe from any thread.
+    void Terminate();
+    bool Terminated() const;
+    // The flag itself, for a signal handler that may only store to it.
+    std::atomic<bool>& StopFlag() { return m_context.Stop; }
+    // Waits for the thread to end.
+    void WaitFor();
+    // Valid once the thread has ended.
+    const RunSummary& Summary() const { return m_summary; }
+
+private:
+    void Execute();
+    bool PlanJobs();
+    bool ExecuteJobs();
+    bool PrepareJob(int row, TJobInfo& job);
+    bool CheckRecycleFolder(const TJobInfo& job);
+    bool LoadLastRecord(int row, TJobInfo& job);
+    bool PlanJob(TJobInfo& job);
+    bool ExecuteJob(int row, TJobInfo& job, int& allDone);
+    void ReportPlanIssues(TJobInfo& job, int& failed);
+    void ExecuteOne(TJobInfo& job, TCopyCommand& command, int& failed);
+    bool AskBeforeJob(const TJobInfo& job, int itemCount);
+    void SaveJobResult(int row, TJobInfo& job);
+    void EndSession(bool forced);
+    bool StopForced();
+    void StopJob();
+
+    void ShowFileLabel(const std::string& text);
+    int ReportFoundItem(const TProgressReport& report);
+    void SetFileProgress(int percent);
+    void SelectJobRow(int row);
+    void SetJobStatus(int row, const std::string& status);
+    bool DeviceConnected();
+    std::string Now() const;
+    std::string JobFilePath(const std::string& name) const;
+
+    JobExecOptions m_options;
+    device::TRapiFunc& m_api;
+    common::Sleeper& m_sleeper;
+    RunObserver& m_observer;
+    HandOffConverter m_converter;
+    RunContext m_context;
+    JobLoader m_loader;
+    SessionRecorder m_recorder;
+    RunLock m_lock;
+    std::thread m_thread;
+
+    std::map<int, TJobInfo> m_jobs;
+    std::map<int, std::string> m_rowStatus;
+    int m_totalCommands = 0;
+    int m_prevRow = -1;
+    int m_currentRow = -1;
+    int m_foundCount = 0;
+    int m_progressPosition = 0;
+    std::string m_currentJobName;
+    RunSummary m_summary;
+};
+
+} // namespace tervane::engine

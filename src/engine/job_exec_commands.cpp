@@ -1,0 +1,190 @@
+// The execution half of a run: the jobs in row order, the question before a job, each command
+// with its log lines, detail marks and record entry, and the job's result.
+#include "engine/job_exec.h"
+
+#include "common/messages.h"
+#include "device/ce_api.h"
+#include "device/device_fs.h"
+#include "device/rapi_func.h"
+#include "engine/run_observer.h"
+#include "engine/transfer.h"
+#include "storage/log_texts.h"
+
+#include <filesystem>
+#include <string>
+#include <system_error>
+
+namespace tervane::engine {
+
+namespace {
+
+constexpr int kMsgItemSynchronizing = 1028;
+constexpr int kMsgComplete = 1029;
+constexpr int kMsgItemsFailed = 1030;
+constexpr int kMsgInvalidFileName = 1068;
+constexpr int kMsgNoFolder = 1202;
+constexpr uint32_t kPausePollMs = 100;
+
+bool PcFolderExists(const std::string& path)
+{
+    std::error_code error;
+    return std::filesystem::is_directory(path, error);
+}
+
+std::string Counted(int done, int total)
+{
+    return std::to_string(done) + "/" + std::to_string(total) +
+           common::GetStr(kMsgItemSynchronizing);
+}
+
+std::string IssueText(const TPlanIssue& issue)
+{
+    std::string text = common::GetStr(kMsgInvalidFileName);
+    if (issue.Kind == TPlanIssueKind::CaseCollision)
+        text += " (" + issue.Other + ")";
+    return text;
+}
+
+} // namespace
+
+bool TJobExec::ExecuteJobs()
+{
+    int allDone = 0;
+    for (auto& [row, job] : m_jobs) {
+        if (!ExecuteJob(row, job, allDone))
+            return false;
+    }
+    return true;
+}
+
+bool TJobExec::ExecuteJob(int row, TJobInfo& job, int& allDone)
+{
+    // A folder gone since planning ends the run; the status goes on the job's own row.
+    const char* missingSide = nullptr;
+    if (!PcFolderExists(job.PCFolder))
+        missingSide = storage::kSidePc;
+    else if (job.CeFolder != "\\" && !device::DeviceIsFolder(m_api, job.CeFolder))
+        missingSide = storage::kSideCe;
+    if (missingSide != nullptr) {
+        SetJobStatus(row, storage::FillMessage(kMsgNoFolder, {missingSide}) + Now());
+        EndSession(true);
+        return false;
+    }
+    SelectJobRow(row);
+    m_currentJobName = job.Name;
+
+    const int total = static_cast<int>(job.Commands.size());
+    if (job.DialogImmediatelyBefore && total > 0) {
+        const bool accepted = AskBeforeJob(job, total);
+        if (Terminated()) {
+            StopJob();
+            return false;
+        }
+        if (!accepted) {
+            // Skipped entirely: no command, no last record, no error log; the status keeps the
+            // planning result.
+            ++m_summary.JobsDeclined;
+            if (m_jobs.size() > 1) {
+                m_progressPosition += total + 1;
+                m_observer.SetProgressPosition(m_progressPosition);
+            }
+            return true;
+        }
+    }
+
+    int done = 0;
+    int failed = 0;
+    for (TCopyCommand& command : job.Commands) {
+        if (!DeviceConnected())
+            Terminate();
+        if (Terminated()) {
+            StopJob();
+            return false;
+        }
+        ++done;
+        SetJobStatus(row, Counted(done, total));
+        ++allDone;
+        ++m_progressPosition;
+        m_observer.StepProgress(Counted(allDone, m_totalCommands));
+        if (m_options.DetailShow)
+            m_observer.SelectDetailRow(command.DetailIndex);
+        m_observer.CommandStarted(job.Name, command, done, total);
+        ExecuteOne(job, command, failed);
+    }
+    ReportPlanIssues(job, failed);
+
+    const std::string status =
+        failed > 0 ? "<A HREF=\"file:///error\">" + std::to_string(failed) +
+                         common::GetStr(kMsgItemsFailed) + "</A>"
+                   : common::GetStr(kMsgComplete);
+    SetJobStatus(row, status + Now());
+    SaveJobResult(row, job);
+    return true;
+}
+
+void TJobExec::ExecuteOne(TJobInfo& job, TCopyCommand& command, int& failed)
+{
+    m_context.LastError = trOk;
+    const TCommandOutcome outcome = ExecuteCommand(command, m_context);
+    const bool succeeded = outcome.Succeeded;
+    const std::string result =
+        succeeded ? SuccessText(command)
+                  : FailureText(command, m_context.LastError, outcome.CreationFailed);
+    const std::string line = m_recorder.AddCommand(job.Name, SessionLogPathText(command), result);
+    if (!succeeded)
+        m_recorder.AddError(ErrorLinePath(command, outcome.CreationFailed), result);
+    if (m_options.DetailShow) {
+        if (succeeded)
+            m_observer.MarkDetailDone(command.DetailIndex);
+        else
+            m_observer.MarkDetailFailed(command.DetailIndex);
+    }
+    ++m_summary.CommandsExecuted;
+    if (!succeeded) {
+        ++failed;
+        ++m_summary.CommandsFailed;
+    }
+    if (IsRecordedKind(command.Kind)) {
+        TLogData entry;
+        entry.Name = command.RelName;
+        entry.Time = RecordedTime(command, succeeded);
+        job.NewLog.push_back(std::move(entry));
+    }
+    m_observer.CommandFinished(job.Name, command, succeeded, line);
+}
+
+void TJobExec::ReportPlanIssues(TJobInfo& job, int& failed)
+{
+    for (const TPlanIssue& issue : job.PlanIssues) {
+        const std::string text = IssueText(issue);
+        m_recorder.AddCommand(job.Name, issue.Path, text);
+        m_recorder.AddError(issue.Path, text);
+        ++failed;
+        ++m_summary.ItemsRefused;
+    }
+}
+
+bool TJobExec::AskBeforeJob(const TJobInfo& job, int itemCount)
+{
+    PauseAnswer answer;
+    answer.DialogOpen.store(true);
+    answer.Accepted.store(false);
+    m_observer.OpenPauseDialog(job.Name, itemCount, answer);
+    while (answer.DialogOpen.load()) {
+        if (!DeviceConnected()) {
+            // The device is gone: the answer is no, and the run stops.
+            answer.DialogOpen.store(false);
+            answer.Accepted.store(false);
+            m_observer.ClosePauseDialog();
+            Terminate();
+            break;
+        }
+        if (Terminated())
+            break;
+        m_sleeper.SleepMs(kPausePollMs);
+    }
+    m_observer.DestroyPauseDialog();
+    return answer.Accepted.load();
+}
+
+} // namespace tervane::engine

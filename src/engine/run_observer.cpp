@@ -1,0 +1,13 @@
+#include "engine/run_observer.h"
+
+namespace tervane::engine {
+
+// Most front ends show the run through the status cells and progress bars alone.
+void RunObserver::CommandStarted(const std::string&, const TCopyCommand&, int, int) {}
+
+void RunObserver::CommandFinished(const std::string&, const TCopyCommand&, bool,
+                                  const std::string&)
+{
+}
+
+} // namespace tervane::engine
