@@ -1,0 +1,51 @@
+// Device paths (\My Documents\a.txt) mapped onto the device's root folder on the host. Names
+// compare without regard to case and keep the spelling they were created with; "..", bad
+// characters and symbolic links that lead out of the root are refused.
+#pragma once
+
+#include "connection_watcher.h"
+
+#include <sys/stat.h>
+
+#include <string>
+#include <vector>
+
+namespace tervane::devsim {
+
+enum class ResolveStatus
+{
+    Ok,           // the path names the root, an existing entry or a missing last component
+    Invalid,      // a refused name, or a link out of the root
+    ParentMissing // a folder on the way does not exist
+};
+
+struct HostEntry
+{
+    std::string HostPath;
+    std::string Name; // the last component as spelled on the host (or as asked when missing)
+    bool Exists = false;
+    bool IsRoot = false;
+    bool IsTopLevel = false;   // directly inside the root
+    bool IsLink = false;       // the last component is a symbolic link (inside the root)
+    struct stat Info {};       // the entry, links followed; valid when Exists
+};
+
+// Splits at '\' and '/', dropping empty parts and "."; false for "..", control characters,
+// the characters < > : " | and, except in the last part when wildcardLeaf, * and ?.
+bool SplitDevicePath(const std::string& path, bool wildcardLeaf, std::vector<std::string>& parts);
+
+// True for a host name the device can show: valid UTF-8, no character the device refuses.
+bool IsDeviceName(const std::string& name);
+
+ResolveStatus ResolveDevicePath(const Connection& connection, const std::string& devicePath,
+                                bool wildcardLeaf, HostEntry& entry);
+
+// True when hostPath, with links resolved, lies inside the connection's root.
+bool StaysInsideRoot(const Connection& connection, const std::string& hostPath);
+
+// Device attributes of a host entry: folder, archive for files, read-only from the owner's
+// write bit, storage card for configured top-level folders.
+uint32_t AttributesOf(const Connection& connection, const struct stat& info, bool isTopLevel,
+                      const std::string& name);
+
+} // namespace tervane::devsim

@@ -1,0 +1,47 @@
+// The tervane-devsim commands: create, connect, disconnect, status, list, remove.
+#pragma once
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace tervane::system {
+class Registry;
+}
+
+namespace tervane::devsim {
+
+class DeviceStore;
+class ProcessStarter;
+
+class DevsimCli final
+{
+public:
+    static constexpr int kOk = 0;
+    static constexpr int kFailed = 1;   // the state could not be read or written
+    static constexpr int kBadInput = 2; // unknown device, missing root, wrong state, bad words
+
+    DevsimCli(DeviceStore& store, const system::Registry& registry, ProcessStarter& starter,
+              std::ostream& out, std::ostream& err);
+
+    // args without the program name.
+    int Run(const std::vector<std::string>& args);
+
+private:
+    int Create(const std::vector<std::string>& args);
+    int Connect(const std::vector<std::string>& args);
+    int Disconnect(const std::vector<std::string>& args);
+    int Status();
+    int List();
+    int Remove(const std::vector<std::string>& args);
+    int Usage(std::ostream& stream, int code);
+    int Fail(int code, const std::string& message);
+
+    DeviceStore& m_store;
+    const system::Registry& m_registry;
+    ProcessStarter& m_starter;
+    std::ostream& m_out;
+    std::ostream& m_err;
+};
+
+} // namespace tervane::devsim

@@ -1,0 +1,328 @@
+// File and folder operations of the simulated device.
+#include "device_simulator.h"
+
+#include "device_path.h"
+#include "file_times.h"
+#include "simulator_objects.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+
+namespace tervane::devsim {
+
+namespace {
+
+bool IsReadOnly(const struct stat& info)
+{
+    return (info.st_mode & S_IWUSR) == 0;
+}
+
+// Two handles on one file get along when each one's access is allowed by the other's share
+// mode.
+bool SharingConflicts(const OpenFile& open, ce::DWORD access, ce::DWORD share)
+{
+    return ((access & ce::GENERIC_READ) && !(open.Share() & ce::FILE_SHARE_READ)) ||
+           ((access & ce::GENERIC_WRITE) && !(open.Share() & ce::FILE_SHARE_WRITE)) ||
+           ((open.Access() & ce::GENERIC_READ) && !(share & ce::FILE_SHARE_READ)) ||
+           ((open.Access() & ce::GENERIC_WRITE) && !(share & ce::FILE_SHARE_WRITE));
+}
+
+int OpenFlags(ce::DWORD access)
+{
+    const bool read = access & ce::GENERIC_READ;
+    const bool write = access & ce::GENERIC_WRITE;
+    return (write ? (read ? O_RDWR : O_WRONLY) : O_RDONLY) | O_CLOEXEC;
+}
+
+bool IsEmptyTime(const ce::FILETIME* time)
+{
+    return time == nullptr || (time->dwLowDateTime == 0 && time->dwHighDateTime == 0);
+}
+
+timespec TimeOrOmit(const ce::FILETIME* time)
+{
+    if (IsEmptyTime(time)) {
+        timespec omit{};
+        omit.tv_nsec = UTIME_OMIT;
+        return omit;
+    }
+    return FromFileTime(*time);
+}
+
+} // namespace
+
+ce::DWORD DeviceSimulator::CeGetFileAttributes(const ce::WCHAR* fileName)
+{
+    std::string path;
+    const auto connection = LiveWithPath(fileName, path);
+    HostEntry entry;
+    if (!connection || ResolveDevicePath(*connection, path, false, entry) != ResolveStatus::Ok ||
+        !entry.Exists)
+        return ce::INVALID_FILE_ATTRIBUTES;
+    if (entry.IsRoot)
+        return ce::FILE_ATTRIBUTE_DIRECTORY;
+    return AttributesOf(*connection, entry.Info, entry.IsTopLevel, entry.Name);
+}
+
+ce::BOOL DeviceSimulator::CeSetFileAttributes(const ce::WCHAR* fileName, ce::DWORD attributes)
+{
+    std::string path;
+    const auto connection = LiveWithPath(fileName, path);
+    HostEntry entry;
+    if (!connection || ResolveDevicePath(*connection, path, false, entry) != ResolveStatus::Ok ||
+        !entry.Exists)
+        return 0;
+    if (entry.IsRoot)
+        return 1;
+    // Only the read-only bit has a host counterpart: the owner's write permission.
+    const mode_t mode = entry.Info.st_mode & 07777;
+    const mode_t wanted = (attributes & ce::FILE_ATTRIBUTE_READONLY)
+                              ? (mode & ~static_cast<mode_t>(S_IWUSR | S_IWGRP | S_IWOTH))
+                              : (mode | S_IWUSR);
+    return (wanted == mode || ::chmod(entry.HostPath.c_str(), wanted) == 0) ? 1 : 0;
+}
+
+ce::HANDLE DeviceSimulator::CeCreateFile(const ce::WCHAR* fileName, ce::DWORD access,
+                                         ce::DWORD shareMode, ce::DWORD creation)
+{
+    std::string path;
+    const auto connection = LiveWithPath(fileName, path);
+    if (!connection || m_faults.ShouldFail(FaultOp::Open))
+        return ce::INVALID_HANDLE_VALUE;
+    if (creation < ce::CREATE_NEW || creation > ce::TRUNCATE_EXISTING)
+        return ce::INVALID_HANDLE_VALUE;
+    HostEntry entry;
+    if (ResolveDevicePath(*connection, path, false, entry) != ResolveStatus::Ok || entry.IsRoot)
+        return ce::INVALID_HANDLE_VALUE;
+
+    const bool write = access & ce::GENERIC_WRITE;
+    const bool truncate = creation == ce::CREATE_ALWAYS || creation == ce::TRUNCATE_EXISTING;
+    int fd = -1;
+    if (entry.Exists) {
+        if (creation == ce::CREATE_NEW || S_ISDIR(entry.Info.st_mode) ||
+            (creation == ce::TRUNCATE_EXISTING && !write) ||
+            ((write || truncate) && IsReadOnly(entry.Info)))
+            return ce::INVALID_HANDLE_VALUE;
+        fd = ::open(entry.HostPath.c_str(), OpenFlags(access) | (entry.IsLink ? 0 : O_NOFOLLOW));
+    } else {
+        if (creation == ce::OPEN_EXISTING || creation == ce::TRUNCATE_EXISTING)
+            return ce::INVALID_HANDLE_VALUE;
+        fd = ::open(entry.HostPath.c_str(), OpenFlags(access) | O_CREAT | O_EXCL, 0666);
+    }
+    struct stat info;
+    if (fd < 0)
+        return ce::INVALID_HANDLE_VALUE;
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(fd);
+        return ce::INVALID_HANDLE_VALUE;
+    }
+
+    auto file = std::make_shared<OpenFile>(connection->Generation, fd, access, shareMode,
+                                           info.st_dev, info.st_ino);
+    const uint64_t generation = connection->Generation;
+    const uint64_t id = m_handles.Add(file, [&](const HandleObject& object) {
+        const auto* open = dynamic_cast<const OpenFile*>(&object);
+        return open != nullptr && open->Generation() == generation &&
+               open->IsFile(info.st_dev, info.st_ino) &&
+               SharingConflicts(*open, access, shareMode);
+    });
+    if (id == 0)
+        return ce::INVALID_HANDLE_VALUE; // the file's descriptor closes with the last reference
+    if (entry.Exists && truncate && ::ftruncate(fd, 0) != 0) {
+        m_handles.Take<OpenFile>(id);
+        return ce::INVALID_HANDLE_VALUE;
+    }
+    return ToHandle(id);
+}
+
+ce::BOOL DeviceSimulator::CeReadFile(ce::HANDLE handle, void* buffer, ce::DWORD toRead,
+                                     ce::DWORD* read)
+{
+    if (read != nullptr)
+        *read = 0;
+    std::shared_ptr<const Connection> connection;
+    const auto file = LiveHandle<OpenFile>(handle, connection);
+    if (!file || read == nullptr || (buffer == nullptr && toRead > 0) ||
+        !(file->Access() & ce::GENERIC_READ))
+        return 0;
+    if (m_faults.ShouldFail(FaultOp::Read))
+        return 0;
+    if (m_faults.ShouldReadZero())
+        return 1;
+    auto* bytes = static_cast<char*>(buffer);
+    ce::DWORD done = 0;
+    while (done < toRead) {
+        const ssize_t n = ::read(file->Fd(), bytes + done, toRead - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return 0;
+        if (n == 0)
+            break;
+        done += static_cast<ce::DWORD>(n);
+    }
+    *read = done;
+    return 1;
+}
+
+ce::BOOL DeviceSimulator::CeWriteFile(ce::HANDLE handle, const void* buffer, ce::DWORD toWrite,
+                                      ce::DWORD* written)
+{
+    if (written != nullptr)
+        *written = 0;
+    std::shared_ptr<const Connection> connection;
+    const auto file = LiveHandle<OpenFile>(handle, connection);
+    if (!file || written == nullptr || (buffer == nullptr && toWrite > 0) ||
+        !(file->Access() & ce::GENERIC_WRITE))
+        return 0;
+    if (m_faults.ShouldFail(FaultOp::Write))
+        return 0;
+    bool pullPlug = false;
+    const auto allowed = static_cast<ce::DWORD>(m_faults.AllowedWrite(toWrite, pullPlug));
+    const auto* bytes = static_cast<const char*>(buffer);
+    ce::DWORD done = 0;
+    while (done < allowed) {
+        const ssize_t n = ::write(file->Fd(), bytes + done, allowed - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        done += static_cast<ce::DWORD>(n);
+    }
+    *written = done;
+    if (pullPlug) {
+        PullPlug(connection->Generation);
+        return 0;
+    }
+    return done == toWrite ? 1 : 0;
+}
+
+ce::DWORD DeviceSimulator::CeGetFileSize(ce::HANDLE handle, ce::DWORD* sizeHigh)
+{
+    constexpr ce::DWORD kInvalidSize = 0xFFFFFFFF;
+    std::shared_ptr<const Connection> connection;
+    const auto file = LiveHandle<OpenFile>(handle, connection);
+    struct stat info;
+    if (!file || ::fstat(file->Fd(), &info) != 0)
+        return kInvalidSize;
+    const auto size = m_faults.ShouldReportZeroSize() ? uint64_t{0}
+                                                      : static_cast<uint64_t>(info.st_size);
+    if (sizeHigh != nullptr)
+        *sizeHigh = static_cast<ce::DWORD>(size >> 32);
+    return static_cast<ce::DWORD>(size & 0xFFFFFFFF);
+}
+
+ce::BOOL DeviceSimulator::CeGetFileTime(ce::HANDLE handle, ce::FILETIME* creation,
+                                        ce::FILETIME* lastAccess, ce::FILETIME* lastWrite)
+{
+    std::shared_ptr<const Connection> connection;
+    const auto file = LiveHandle<OpenFile>(handle, connection);
+    struct stat info;
+    if (!file || ::fstat(file->Fd(), &info) != 0)
+        return 0;
+    // The host keeps no creation time; the last write stands in for it.
+    if (creation != nullptr)
+        *creation = ToFileTime(info.st_mtim);
+    if (lastAccess != nullptr)
+        *lastAccess = ToFileTime(info.st_atim);
+    if (lastWrite != nullptr)
+        *lastWrite = ToFileTime(info.st_mtim);
+    return 1;
+}
+
+ce::BOOL DeviceSimulator::CeSetFileTime(ce::HANDLE handle, const ce::FILETIME* /*creation*/,
+                                        const ce::FILETIME* lastAccess,
+                                        const ce::FILETIME* lastWrite)
+{
+    std::shared_ptr<const Connection> connection;
+    const auto file = LiveHandle<OpenFile>(handle, connection);
+    if (!file || !(file->Access() & ce::GENERIC_WRITE))
+        return 0;
+    const timespec times[2] = {TimeOrOmit(lastAccess), TimeOrOmit(lastWrite)};
+    return ::futimens(file->Fd(), times) == 0 ? 1 : 0;
+}
+
+ce::BOOL DeviceSimulator::CeCloseHandle(ce::HANDLE handle)
+{
+    const auto connection = Live();
+    const auto file = m_handles.Take<OpenFile>(HandleId(handle));
+    return (file && connection && file->Generation() == connection->Generation) ? 1 : 0;
+}
+
+ce::BOOL DeviceSimulator::CeDeleteFile(const ce::WCHAR* fileName)
+{
+    std::string path;
+    const auto connection = LiveWithPath(fileName, path);
+    if (!connection || m_faults.ShouldFail(FaultOp::Delete))
+        return 0;
+    HostEntry entry;
+    if (ResolveDevicePath(*connection, path, false, entry) != ResolveStatus::Ok ||
+        !entry.Exists || entry.IsRoot || S_ISDIR(entry.Info.st_mode) ||
+        IsReadOnly(entry.Info) || IsOpenFile(entry.Info))
+        return 0;
+    return ::unlink(entry.HostPath.c_str()) == 0 ? 1 : 0;
+}
+
+ce::BOOL DeviceSimulator::CeMoveFile(const ce::WCHAR* existingName, const ce::WCHAR* newName)
+{
+    std::string from;
+    std::string to;
+    const auto connection = LiveWithPath(existingName, from);
+    if (!connection || !LiveWithPath(newName, to) || m_faults.ShouldFail(FaultOp::Move))
+        return 0;
+    HostEntry source;
+    HostEntry target;
+    if (ResolveDevicePath(*connection, from, false, source) != ResolveStatus::Ok ||
+        ResolveDevicePath(*connection, to, false, target) != ResolveStatus::Ok ||
+        !source.Exists || source.IsRoot || target.IsRoot ||
+        IsStorageCardEntry(*connection, source))
+        return 0;
+    const bool sameEntry = target.Exists && target.Info.st_dev == source.Info.st_dev &&
+                           target.Info.st_ino == source.Info.st_ino;
+    if (target.Exists && !sameEntry)
+        return 0; // never replaces
+    if (S_ISDIR(source.Info.st_mode)) {
+        if (target.HostPath.rfind(source.HostPath + '/', 0) == 0)
+            return 0; // into itself
+    } else if (IsOpenFile(source.Info)) {
+        return 0;
+    }
+    if (sameEntry) // a new spelling of the same name
+        return ::rename(source.HostPath.c_str(), target.HostPath.c_str()) == 0 ? 1 : 0;
+    return ::renameat2(AT_FDCWD, source.HostPath.c_str(), AT_FDCWD, target.HostPath.c_str(),
+                       RENAME_NOREPLACE) == 0
+               ? 1
+               : 0;
+}
+
+ce::BOOL DeviceSimulator::CeCreateDirectory(const ce::WCHAR* pathName)
+{
+    std::string path;
+    const auto connection = LiveWithPath(pathName, path);
+    if (!connection || m_faults.ShouldFail(FaultOp::CreateDirectory))
+        return 0;
+    HostEntry entry;
+    if (ResolveDevicePath(*connection, path, false, entry) != ResolveStatus::Ok || entry.Exists)
+        return 0;
+    return ::mkdir(entry.HostPath.c_str(), 0777) == 0 ? 1 : 0;
+}
+
+ce::BOOL DeviceSimulator::CeRemoveDirectory(const ce::WCHAR* pathName)
+{
+    std::string path;
+    const auto connection = LiveWithPath(pathName, path);
+    if (!connection || m_faults.ShouldFail(FaultOp::RemoveDirectory))
+        return 0;
+    HostEntry entry;
+    if (ResolveDevicePath(*connection, path, false, entry) != ResolveStatus::Ok ||
+        !entry.Exists || entry.IsRoot || entry.IsLink || !S_ISDIR(entry.Info.st_mode) ||
+        IsReadOnly(entry.Info) || IsStorageCardEntry(*connection, entry))
+        return 0;
+    return ::rmdir(entry.HostPath.c_str()) == 0 ? 1 : 0;
+}
+
+} // namespace tervane::devsim
