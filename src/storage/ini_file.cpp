@@ -2,6 +2,7 @@
 
 #include "common/text_utils.h"
 #include "storage/ini_text.h"
+#include "storage/replace_file.h"
 
 #include <cerrno>
 #include <cstdint>
@@ -9,12 +10,10 @@
 #include <fstream>
 #include <iterator>
 #include <optional>
-#include <random>
 #include <sstream>
 #include <utility>
 
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace tervane::storage {
@@ -139,71 +138,37 @@ std::string WriteTarget(const std::string& path)
     return path;
 }
 
-bool WriteAll(int fd, const std::string& bytes)
+bool WriteInPlace(const std::string& path, const std::string& bytes)
 {
-    size_t done = 0;
-    while (done < bytes.size()) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    bool ok = true;
+    for (size_t done = 0; ok && done < bytes.size();) {
         const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        done += static_cast<size_t>(n);
+        if (n < 0 && errno == EINTR)
+            continue;
+        ok = n > 0;
+        if (ok)
+            done += static_cast<size_t>(n);
     }
-    return true;
+    return ::close(fd) == 0 && ok;
 }
 
-// A new file beside target, opened for writing; created with 0666 so the umask applies.
-int CreateTempBeside(const std::string& target, std::string& tempPath)
-{
-    const fs::path path(target);
-    std::random_device seed;
-    std::mt19937 random(seed());
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        tempPath = (path.parent_path() / ("." + path.filename().string() + ".tmp"
-                                          + std::to_string(random() % 1000000)))
-                       .string();
-        const int fd = ::open(tempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd >= 0 || errno != EEXIST)
-            return fd;
-    }
-    return -1;
-}
-
-// Replaces the file's contents with bytes: a temporary file beside it is written in full and
-// renamed over it, so that a crash leaves either the old or the new file. When the folder
-// refuses new files but the file itself may be written, it is written in place.
+// Replaces the file's contents with bytes through a temporary file renamed over it, so that a
+// crash leaves either the old or the new file. A read-only file is refused. When only the folder
+// refuses new files, the file itself is written in place, as the profile functions would.
 bool StoreBytes(const std::string& path, const std::string& bytes)
 {
     const std::string target = WriteTarget(path);
-    struct stat info {};
-    const bool exists = ::stat(target.c_str(), &info) == 0;
+    const bool exists = ::access(target.c_str(), F_OK) == 0;
     if (exists && ::access(target.c_str(), W_OK) != 0)
         return false;
-
-    std::string tempPath;
-    const int fd = CreateTempBeside(target, tempPath);
-    if (fd < 0) {
-        if (!exists)
-            return false;
-        const int direct = ::open(target.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
-        if (direct < 0)
-            return false;
-        const bool written = WriteAll(direct, bytes);
-        return ::close(direct) == 0 && written;
-    }
-    bool ok = WriteAll(fd, bytes);
-    if (ok && exists)
-        ok = ::fchmod(fd, info.st_mode & 07777) == 0;
-    if (ok)
-        ok = ::fdatasync(fd) == 0;
-    ok = ::close(fd) == 0 && ok;
-    if (ok)
-        ok = ::rename(tempPath.c_str(), target.c_str()) == 0;
-    if (!ok)
-        ::unlink(tempPath.c_str());
-    return ok;
+    if (ReplaceFileContent(target, bytes))
+        return true;
+    const std::string folder = fs::path(target).parent_path().string();
+    return exists && ::access(folder.empty() ? "." : folder.c_str(), W_OK) != 0
+           && WriteInPlace(target, bytes);
 }
 
 void WriteKeys(const std::string& path, const std::string& section, const KeyValues& keyValues)

@@ -437,6 +437,20 @@ TEST_F(IniFileTest, WriteIntoAReadOnlyFolderIsRefused)
     fs::permissions(folder, fs::perms::owner_all);
 }
 
+TEST_F(IniFileTest, WritableFileInAReadOnlyFolderIsWrittenInPlace)
+{
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "root may write anyway";
+    const fs::path folder = m_folder.Path() / "locked";
+    fs::create_directory(folder);
+    const std::string path = (folder / "old.ini").string();
+    WriteFile(path, "[S]\r\nA=1\r\n");
+    fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec);
+    IniFile(path).WriteInt("S", "A", 2);
+    fs::permissions(folder, fs::perms::owner_all);
+    EXPECT_EQ(ReadFile(path), "[S]\r\nA=2\r\n");
+}
+
 TEST_F(IniFileTest, WriteIntoAMissingFolderIsRefused)
 {
     IniFile ini(m_folder.File("missing/new.ini"));
