@@ -15,6 +15,11 @@ public:
     explicit IniWriteError(const std::string& path);
 };
 
+// Texts are stored between the bytes 0xA2 and 0xA3 so that surrounding blanks and quotes
+// survive; values read are trimmed of blanks and tabs, lose one pair of surrounding quotes and
+// are cut at 2047 bytes. Section and key names ignore ASCII letter case; the first match wins.
+// A write rewrites the whole file through a temporary file beside it; a line break in a value
+// is written as a blank. Writes throw IniWriteError when the file cannot be written.
 class IniFile final
 {
 public:
@@ -32,6 +37,9 @@ public:
     void WriteInt(const std::string& section, const std::string& ident, int value);
     bool ReadBool(const std::string& section, const std::string& ident, bool defaultValue) const;
     void WriteBool(const std::string& section, const std::string& ident, bool value);
+    // N.Count (default: the list's length) items N.0, N.1, ...; a missing item keeps the
+    // caller's item at that place, or is empty. A count beyond what the file could hold is
+    // treated as damage and cut.
     void ReadList(const std::string& section, const std::string& name,
                   std::vector<std::string>& list) const;
     void WriteList(const std::string& section, const std::string& name,
