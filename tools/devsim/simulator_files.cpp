@@ -291,8 +291,16 @@ ce::BOOL DeviceSimulator::CeMoveFile(const ce::WCHAR* existingName, const ce::WC
     } else if (IsOpenFile(source.Info)) {
         return 0;
     }
-    if (sameEntry) // a new spelling of the same name
-        return ::rename(source.HostPath.c_str(), target.HostPath.c_str()) == 0 ? 1 : 0;
+    if (sameEntry) { // a new spelling of the same name
+        std::vector<std::string> parts;
+        SplitDevicePath(to, false, parts);
+        const std::string respelled =
+            target.HostPath.substr(0, target.HostPath.rfind('/') + 1) + parts.back();
+        return (respelled == source.HostPath ||
+                ::rename(source.HostPath.c_str(), respelled.c_str()) == 0)
+                   ? 1
+                   : 0;
+    }
     return ::renameat2(AT_FDCWD, source.HostPath.c_str(), AT_FDCWD, target.HostPath.c_str(),
                        RENAME_NOREPLACE) == 0
                ? 1

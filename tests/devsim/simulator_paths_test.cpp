@@ -1,0 +1,95 @@
+#include "simulator_fixture.h"
+
+#include <unistd.h>
+
+namespace tervane::devsim::testing {
+namespace {
+
+TEST_F(SimulatorTest, LookupsIgnoreCaseAndKeepTheCreatedSpelling)
+{
+    ASSERT_TRUE(m_sim.CeCreateDirectory(Wide("\\My Documents").c_str()));
+    ASSERT_TRUE(WriteDevice("\\MY DOCUMENTS\\Report.TXT", "v1"));
+    EXPECT_TRUE(HostExists(Host("My Documents/Report.TXT"))) << "into the existing folder";
+
+    ASSERT_TRUE(WriteDevice("\\my documents\\REPORT.txt", "v2"));
+    EXPECT_EQ(ReadHostFile(Host("My Documents/Report.TXT")), "v2") << "same file, replaced";
+    EXPECT_EQ(FindNames("\\My Documents\\*.*"), std::vector<std::string>{"Report.TXT"});
+    EXPECT_EQ(FindNames("\\MY DOCUMENTS\\report.txt"), std::vector<std::string>{"Report.TXT"})
+        << "an exact search reports the stored spelling";
+    EXPECT_FALSE(m_sim.CeCreateDirectory(Wide("\\my documents").c_str())) << "exists already";
+}
+
+TEST_F(SimulatorTest, NonAsciiNamesFoldToo)
+{
+    ASSERT_TRUE(WriteDevice("\\Ärger Ωmega.txt", "x"));
+    EXPECT_NE(Attributes("\\ärger ωMEGA.TXT"), ce::INVALID_FILE_ATTRIBUTES);
+    EXPECT_EQ(FindNames("\\*"), (std::vector<std::string>{"Storage Card", "Ärger Ωmega.txt"}));
+}
+
+TEST_F(SimulatorTest, PathsThatCouldEscapeOrAreNotNamesAreRefused)
+{
+    WriteHostFile(m_temp.Path() + "/outside.txt", "secret");
+    WriteHostFile(Host("inside/a.txt"), "a");
+    ASSERT_EQ(::symlink((m_temp.Path() + "/outside.txt").c_str(), Host("link.txt").c_str()), 0);
+    ASSERT_EQ(::symlink(m_temp.Path().c_str(), Host("linkdir").c_str()), 0);
+
+    const char* refused[] = {
+        "\\..\\outside.txt", "\\inside\\..\\..\\outside.txt", "\\inside\\..\\inside\\a.txt",
+        "\\link.txt",        "\\linkdir\\outside.txt",      "\\a:b.txt",
+        "\\bad\x01name",     "\\what?.txt",                 "\\star*.txt",
+        "\\pipe|.txt",
+    };
+    for (const char* path : refused) {
+        EXPECT_EQ(Attributes(path), ce::INVALID_FILE_ATTRIBUTES) << path;
+        EXPECT_EQ(Open(path, ce::GENERIC_READ, ce::OPEN_EXISTING), ce::INVALID_HANDLE_VALUE)
+            << path;
+        EXPECT_EQ(Open(path, ce::GENERIC_WRITE, ce::CREATE_ALWAYS), ce::INVALID_HANDLE_VALUE)
+            << path;
+    }
+    EXPECT_EQ(ReadHostFile(m_temp.Path() + "/outside.txt"), "secret");
+    EXPECT_FALSE(HostExists(Host("a:b.txt")));
+    EXPECT_EQ(FindNames("\\*.*"), (std::vector<std::string>{"inside", "Storage Card"}))
+        << "links out of the root are not listed";
+}
+
+TEST_F(SimulatorTest, LinksInsideTheRootAreFollowed)
+{
+    WriteHostFile(Host("real/a.txt"), "a");
+    ASSERT_EQ(::symlink(Host("real").c_str(), Host("alias").c_str()), 0);
+    EXPECT_EQ(Attributes("\\alias"), ce::FILE_ATTRIBUTE_DIRECTORY);
+    const ce::HANDLE file = Open("\\alias\\A.TXT", ce::GENERIC_READ, ce::OPEN_EXISTING);
+    ASSERT_NE(file, ce::INVALID_HANDLE_VALUE);
+    EXPECT_EQ(ReadDevice(file), "a");
+    m_sim.CeCloseHandle(file);
+}
+
+TEST_F(SimulatorTest, SeparatorsAreForgiving)
+{
+    WriteHostFile(Host("a/b.txt"), "b");
+    for (const char* path : {"\\a\\b.txt", "a\\b.txt", "\\\\a\\\\b.txt", "/a/b.txt", "\\.\\a\\b.txt"})
+        EXPECT_EQ(Attributes(path), ce::FILE_ATTRIBUTE_ARCHIVE) << path;
+    EXPECT_EQ(Attributes("\\"), ce::FILE_ATTRIBUTE_DIRECTORY);
+    EXPECT_EQ(Attributes("\\\\"), ce::FILE_ATTRIBUTE_DIRECTORY) << "the root as job files store it";
+}
+
+TEST_F(SimulatorTest, OverlongPathsAreRefused)
+{
+    const std::string longName(300, 'x');
+    EXPECT_EQ(Open("\\" + longName, ce::GENERIC_WRITE, ce::CREATE_ALWAYS), ce::INVALID_HANDLE_VALUE);
+    const char16_t unpaired[] = {u'\\', 0xD800, u'a', 0};
+    EXPECT_EQ(m_sim.CeGetFileAttributes(unpaired), ce::INVALID_FILE_ATTRIBUTES);
+    EXPECT_EQ(m_sim.CeGetFileAttributes(nullptr), ce::INVALID_FILE_ATTRIBUTES);
+}
+
+TEST_F(SimulatorTest, DevicePathToHostNamesTheBackingFolder)
+{
+    WriteHostFile(Host("Docs/a.txt"), "a");
+    char buffer[4096];
+    ASSERT_TRUE(m_sim.DevicePathToHost(Wide("\\docs").c_str(), buffer, sizeof buffer));
+    EXPECT_EQ(std::string(buffer), Host("Docs"));
+    EXPECT_FALSE(m_sim.DevicePathToHost(Wide("\\missing").c_str(), buffer, sizeof buffer));
+    EXPECT_FALSE(m_sim.DevicePathToHost(Wide("\\docs").c_str(), buffer, 4)) << "too small";
+}
+
+} // namespace
+} // namespace tervane::devsim::testing
