@@ -1,0 +1,615 @@
+#include "engine/planner.h"
+
+#include "common/text_utils.h"
+#include "engine_core_support.h"
+#include "planner_fake_device.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+
+namespace tervane::engine {
+namespace {
+
+using test::At;
+using test::FakeDevice;
+using test::SameTime;
+
+constexpr const char* kCeRoot = "\\Dev";
+
+class PlannerFixture
+{
+protected:
+    PlannerFixture()
+    {
+        m_pcRoot = m_temp / "pc";
+        std::filesystem::create_directories(m_pcRoot);
+        m_device.AddFolder(kCeRoot);
+        m_job.Name = "Job";
+        m_job.PCFolder = m_pcRoot;
+        m_job.CeFolder = kCeRoot;
+        m_job.TargetFile = {"*.*", "*"};
+        m_job.RetrieveSubdir = true;
+    }
+
+    std::string Pc(const std::string& rel) const { return m_pcRoot + "/" + rel; }
+    std::string Ce(const std::string& rel) const { return std::string(kCeRoot) + "\\" + rel; }
+
+    void PcFile(const std::string& rel, const ce::FILETIME& time)
+    {
+        test::WriteFile(Pc(rel), "pc");
+        test::SetTime(Pc(rel), time);
+    }
+    void PcFolder(const std::string& rel, const ce::FILETIME& time)
+    {
+        std::filesystem::create_directories(Pc(rel));
+        test::SetTime(Pc(rel), time);
+    }
+    void CeFile(const std::string& rel, const ce::FILETIME& time) { m_device.AddFile(Ce(rel), time); }
+    void CeFolder(const std::string& rel, const ce::FILETIME& time)
+    {
+        m_device.AddFolder(Ce(rel), time);
+    }
+    void Recorded(const std::string& name, const ce::FILETIME& time)
+    {
+        m_job.LastLog.push_back({name, time});
+    }
+
+    int32_t Plan()
+    {
+        return GetCommandByCe(m_job, &m_stop, m_device) + GetCommandByPC(m_job, &m_stop);
+    }
+
+    const TCopyCommand* Find(const std::string& relName) const
+    {
+        for (const auto& command : m_job.Commands) {
+            if (command.RelName == relName)
+                return &command;
+        }
+        return nullptr;
+    }
+
+    const TLogData* Logged(const std::string& name) const
+    {
+        for (const auto& entry : m_job.NewLog) {
+            if (entry.Name == name)
+                return &entry;
+        }
+        return nullptr;
+    }
+
+    test::TempFolder m_temp;
+    std::string m_pcRoot;
+    FakeDevice m_device;
+    TJobInfo m_job;
+    std::atomic<bool> m_stop{false};
+};
+
+// One device item, with or without a PC counterpart and a recorded time.
+struct DeviceRow
+{
+    const char* intent;
+    int32_t path;
+    int32_t mode;
+    bool folder;
+    bool pcPresent;
+    ce::FILETIME ceTime;
+    ce::FILETIME pcTime;
+    bool recorded;
+    ce::FILETIME recordedTime;
+    TCommandKind expected;
+};
+
+void PrintTo(const DeviceRow& row, std::ostream* out)
+{
+    *out << row.intent;
+}
+
+
+class DevicePassTable : public PlannerFixture, public testing::TestWithParam<DeviceRow>
+{
+};
+
+TEST_P(DevicePassTable, DecidesTheKind)
+{
+    const DeviceRow& row = GetParam();
+    m_job.Path = row.path;
+    m_job.OnewayMode = row.mode;
+    if (row.folder) {
+        CeFolder("item", row.ceTime);
+        if (row.pcPresent)
+            PcFolder("item", row.pcTime);
+    } else {
+        CeFile("item", row.ceTime);
+        if (row.pcPresent)
+            PcFile("item", row.pcTime);
+    }
+    if (row.recorded)
+        Recorded("item", row.recordedTime);
+
+    const int32_t count = GetCommandByCe(m_job, &m_stop, m_device);
+
+    if (row.expected == ckNone) {
+        EXPECT_EQ(count, 0);
+        EXPECT_TRUE(m_job.Commands.empty());
+        const TLogData* entry = Logged("item");
+        ASSERT_NE(entry, nullptr);
+        EXPECT_TRUE(SameTime(entry->Time, row.pcPresent ? row.pcTime : ce::FILETIME{}));
+        return;
+    }
+    ASSERT_EQ(count, 1);
+    ASSERT_EQ(m_job.Commands.size(), 1u);
+    const TCopyCommand& command = m_job.Commands.front();
+    EXPECT_EQ(command.Kind, row.expected);
+    EXPECT_EQ(command.RelName, "item");
+    EXPECT_EQ(command.CePath, Ce("item"));
+    EXPECT_EQ(command.PCPath, Pc("item"));
+    EXPECT_TRUE(SameTime(command.CeTime, row.ceTime));
+    const bool lookedUp = !(row.path == 2 && row.mode == 2);
+    EXPECT_TRUE(SameTime(command.PCTime, row.pcPresent && lookedUp ? row.pcTime : ce::FILETIME{}));
+    EXPECT_TRUE(m_job.NewLog.empty());
+}
+
+const ce::FILETIME kT0 = At(10, 0, 0);
+const ce::FILETIME kT4 = At(10, 0, 4);
+const ce::FILETIME kT5 = At(10, 0, 5);
+const ce::FILETIME kT6 = At(10, 0, 6);
+const ce::FILETIME kLater = At(11, 0, 0);
+
+const DeviceRow kDeviceRows[] = {
+    {"MoveToPcFileEvenWhenPcHasIt", 2, 2, false, true, kT0, kT0, false, {}, ckMoveToPC},
+    {"MoveToPcFolder", 2, 2, true, false, kT0, {}, false, {}, ckMoveDirToPC},
+    {"SyncToCeDeletesDeviceOnlyFile", 1, 0, false, false, kT0, {}, false, {}, ckDeleteCE},
+    {"SyncToCeRemovesDeviceOnlyFolder", 1, 0, true, false, kT0, {}, false, {}, ckRemoveDirCE},
+    {"CopyToCeKeepsDeviceOnlyFile", 1, 1, false, false, kT0, {}, false, {}, ckNone},
+    {"CopyToCeKeepsDeviceOnlyFolder", 1, 1, true, false, kT0, {}, false, {}, ckNone},
+    {"SyncToPcCopiesDeviceOnlyFile", 2, 0, false, false, kT0, {}, false, {}, ckCopyToPC},
+    {"CopyToPcCopiesDeviceOnlyFile", 2, 1, false, false, kT0, {}, false, {}, ckCopyToPC},
+    {"CopyToPcMakesDeviceOnlyFolder", 2, 1, true, false, kT0, {}, false, {}, ckMakeDirPC},
+    {"TwoWayNewDeviceFile", 0, 0, false, false, kT0, {}, false, {}, ckCopyToPC},
+    {"TwoWayNewDeviceFolder", 0, 0, true, false, kT0, {}, false, {}, ckMakeDirPC},
+    {"TwoWayFolderDeletedOnPc", 0, 0, true, false, kT0, {}, true, kT0, ckRemoveDirCE},
+    {"TwoWayFileDeletedOnPcWithinTolerance", 0, 0, false, false, kT4, {}, true, kT0, ckDeleteCE},
+    {"TwoWayFileChangedOnDeviceAfterDeletion", 0, 0, false, false, kT6, {}, true, kT0,
+     ckCopyToPC},
+    {"BothFoldersNeedNothing", 0, 0, true, true, kT0, kLater, false, {}, ckNone},
+    {"BothFoldersOneWayNeedNothing", 1, 0, true, true, kT0, kLater, false, {}, ckNone},
+    {"ToCePcNewer", 1, 0, false, true, kT0, kT6, false, {}, ckCopyToCE},
+    {"ToCeDeviceHourNewerIsOverwritten", 1, 0, false, true, kLater, kT0, false, {}, ckCopyToCE},
+    {"ToCeCopyStyleOverwritesToo", 1, 1, false, true, kLater, kT0, false, {}, ckCopyToCE},
+    {"ToCeWithinTolerance", 1, 0, false, true, kT5, kT0, false, {}, ckNone},
+    {"ToPcPcNewer", 2, 0, false, true, kT0, kT6, false, {}, ckCopyToPC},
+    {"ToPcDeviceNewer", 2, 1, false, true, kT6, kT0, false, {}, ckCopyToPC},
+    {"ToPcWithinTolerance", 2, 0, false, true, kT0, kT5, false, {}, ckNone},
+    {"TwoWayPcNewer", 0, 0, false, true, kT0, kT6, false, {}, ckCopyToCE},
+    {"TwoWayDeviceNewer", 0, 0, false, true, kT6, kT0, false, {}, ckCopyToPC},
+    {"TwoWayFiveSecondsIsNotNewer", 0, 0, false, true, kT5, kT0, false, {}, ckNone},
+};
+
+INSTANTIATE_TEST_SUITE_P(Rows, DevicePassTable, testing::ValuesIn(kDeviceRows),
+                         [](const testing::TestParamInfo<DeviceRow>& info) {
+                             return std::string(info.param.intent);
+                         });
+
+// One PC item the device pass did not see.
+struct PcRow
+{
+    const char* intent;
+    int32_t path;
+    int32_t mode;
+    bool folder;
+    ce::FILETIME pcTime;
+    bool recorded;
+    ce::FILETIME recordedTime;
+    TCommandKind expected;
+};
+
+void PrintTo(const PcRow& row, std::ostream* out)
+{
+    *out << row.intent;
+}
+
+
+class PcPassTable : public PlannerFixture, public testing::TestWithParam<PcRow>
+{
+};
+
+TEST_P(PcPassTable, DecidesTheKind)
+{
+    const PcRow& row = GetParam();
+    m_job.Path = row.path;
+    m_job.OnewayMode = row.mode;
+    if (row.folder)
+        PcFolder("item", row.pcTime);
+    else
+        PcFile("item", row.pcTime);
+    if (row.recorded)
+        Recorded("item", row.recordedTime);
+
+    ASSERT_EQ(GetCommandByCe(m_job, &m_stop, m_device), 0);
+    const int32_t count = GetCommandByPC(m_job, &m_stop);
+
+    if (row.expected == ckNone) {
+        EXPECT_EQ(count, 0);
+        EXPECT_TRUE(m_job.Commands.empty());
+        const TLogData* entry = Logged("item");
+        ASSERT_NE(entry, nullptr);
+        EXPECT_TRUE(SameTime(entry->Time, row.pcTime));
+        return;
+    }
+    ASSERT_EQ(count, 1);
+    const TCopyCommand& command = m_job.Commands.front();
+    EXPECT_EQ(command.Kind, row.expected);
+    EXPECT_EQ(command.PCPath, Pc("item"));
+    EXPECT_EQ(command.CePath, Ce("item"));
+    EXPECT_EQ(command.RelName, "item");
+    EXPECT_TRUE(SameTime(command.PCTime, row.pcTime));
+    EXPECT_TRUE(SameTime(command.CeTime, ce::FILETIME{}));
+}
+
+const PcRow kPcRows[] = {
+    {"MoveToCeFile", 1, 2, false, kT0, false, {}, ckMoveToCE},
+    {"MoveToCeFolder", 1, 2, true, kT0, false, {}, ckMoveDirToCE},
+    {"SyncToCeCopiesFile", 1, 0, false, kT0, false, {}, ckCopyToCE},
+    {"CopyToCeMakesFolder", 1, 1, true, kT0, false, {}, ckMakeDirCE},
+    {"SyncToPcDeletesPcOnlyFile", 2, 0, false, kT0, false, {}, ckDeletePC},
+    {"SyncToPcRemovesPcOnlyFolder", 2, 0, true, kT0, false, {}, ckRemoveDirPC},
+    {"CopyToPcKeepsPcOnlyFile", 2, 1, false, kT0, false, {}, ckNone},
+    {"CopyToPcKeepsPcOnlyFolder", 2, 1, true, kT0, false, {}, ckNone},
+    {"TwoWayNewPcFile", 0, 0, false, kT0, false, {}, ckCopyToCE},
+    {"TwoWayNewPcFolder", 0, 0, true, kT0, false, {}, ckMakeDirCE},
+    {"TwoWayFileDeletedOnDevice", 0, 0, false, kT4, true, kT0, ckDeletePC},
+    {"TwoWayFolderDeletedOnDevice", 0, 0, true, kT5, true, kT0, ckRemoveDirPC},
+    {"TwoWayFileChangedAfterDeletion", 0, 0, false, kT6, true, kT0, ckCopyToCE},
+    {"TwoWayFolderChangedAfterDeletion", 0, 0, true, kT6, true, kT0, ckMakeDirCE},
+};
+
+INSTANTIATE_TEST_SUITE_P(Rows, PcPassTable, testing::ValuesIn(kPcRows),
+                         [](const testing::TestParamInfo<PcRow>& info) {
+                             return std::string(info.param.intent);
+                         });
+
+class PlannerTest : public PlannerFixture, public testing::Test
+{
+};
+
+TEST_F(PlannerTest, MoveJobsRunOnlyTheirSourcePass)
+{
+    CeFile("a.txt", kT0);
+    PcFile("b.txt", kT0);
+    m_job.Path = 1;
+    m_job.OnewayMode = 2;
+    EXPECT_EQ(GetCommandByCe(m_job, &m_stop, m_device), 0);
+    EXPECT_TRUE(m_job.NewLog.empty());
+    EXPECT_TRUE(m_device.Searches.empty());
+
+    TJobInfo toPc = m_job;
+    toPc.Path = 2;
+    toPc.Commands.clear();
+    EXPECT_EQ(GetCommandByPC(toPc, &m_stop), 0);
+    EXPECT_TRUE(toPc.NewLog.empty());
+}
+
+TEST_F(PlannerTest, MoveToPcMovesEveryDeviceFileAndLeavesThePcAlone)
+{
+    m_job.Path = 2;
+    m_job.OnewayMode = 2;
+    CeFile("same.txt", kT0);
+    PcFile("same.txt", kT0);
+    PcFile("pc-only.txt", kT0);
+    EXPECT_EQ(Plan(), 1);
+    const TCopyCommand* move = Find("same.txt");
+    ASSERT_NE(move, nullptr);
+    EXPECT_EQ(move->Kind, ckMoveToPC);
+    EXPECT_EQ(Find("pc-only.txt"), nullptr);
+    EXPECT_TRUE(m_job.NewLog.empty());
+}
+
+TEST_F(PlannerTest, CopyStyleRecordsDeviceOnlyFilesWithZeroTime)
+{
+    m_job.Path = 1;
+    m_job.OnewayMode = 1;
+    CeFile("kept.txt", kT0);
+    PcFile("new.txt", kT0);
+    EXPECT_EQ(Plan(), 1);
+    EXPECT_EQ(Find("new.txt")->Kind, ckCopyToCE);
+    const TLogData* kept = Logged("kept.txt");
+    ASSERT_NE(kept, nullptr);
+    EXPECT_TRUE(SameTime(kept->Time, ce::FILETIME{}));
+}
+
+TEST_F(PlannerTest, FolderOnBothSidesIsRecordedWithThePcTime)
+{
+    CeFolder("Docs", kT0);
+    PcFolder("Docs", kLater);
+    EXPECT_EQ(Plan(), 0);
+    ASSERT_EQ(m_job.NewLog.size(), 1u);
+    EXPECT_EQ(m_job.NewLog[0].Name, "Docs");
+    EXPECT_TRUE(SameTime(m_job.NewLog[0].Time, kLater));
+}
+
+TEST_F(PlannerTest, ItemsSeenOnTheDeviceAreNotPlannedAgainFromThePc)
+{
+    CeFile("a.txt", kT0);
+    PcFile("a.txt", kT6); // copied to the device by the device pass
+    CeFile("b.txt", kT0);
+    PcFile("b.txt", kT0); // unchanged
+    EXPECT_EQ(Plan(), 1);
+    ASSERT_EQ(m_job.Commands.size(), 1u);
+    EXPECT_EQ(m_job.Commands[0].Kind, ckCopyToCE);
+    ASSERT_EQ(m_job.NewLog.size(), 1u);
+    EXPECT_EQ(m_job.NewLog[0].Name, "b.txt");
+}
+
+TEST_F(PlannerTest, CounterpartsAreFoundWithoutRegardToCase)
+{
+    CeFolder("Sub", kT0);
+    CeFile("Sub\\ReadMe.TXT", kT0);
+    PcFolder("sub", kT0);
+    PcFile("sub/readme.txt", kT0);
+    EXPECT_EQ(Plan(), 0);
+    ASSERT_EQ(m_job.NewLog.size(), 2u);
+    EXPECT_NE(Logged("Sub\\ReadMe.TXT"), nullptr);
+    EXPECT_NE(Logged("Sub"), nullptr);
+
+    // A changed device file is written over the PC file as the PC spells it.
+    m_job.NewLog.clear();
+    m_device = FakeDevice();
+    m_device.AddFolder(kCeRoot);
+    CeFolder("Sub", kT0);
+    CeFile("Sub\\ReadMe.TXT", kLater);
+    EXPECT_EQ(Plan(), 1);
+    EXPECT_EQ(m_job.Commands[0].Kind, ckCopyToPC);
+    EXPECT_EQ(m_job.Commands[0].PCPath, Pc("sub/readme.txt"));
+}
+
+TEST_F(PlannerTest, PcNamesDifferingOnlyInCaseAreReportedNotDropped)
+{
+    m_job.Path = 1;
+    PcFile("a.txt", kT0);
+    PcFile("A.txt", kT0);
+    EXPECT_EQ(Plan(), 1);
+    ASSERT_EQ(m_job.Commands.size(), 1u);
+    EXPECT_EQ(m_job.Commands[0].PCPath, Pc("A.txt"));
+    ASSERT_EQ(m_job.PlanIssues.size(), 1u);
+    EXPECT_EQ(m_job.PlanIssues[0].Kind, TPlanIssueKind::CaseCollision);
+    EXPECT_EQ(m_job.PlanIssues[0].Path, Pc("a.txt"));
+    EXPECT_EQ(m_job.PlanIssues[0].Other, Pc("A.txt"));
+}
+
+TEST_F(PlannerTest, CaseTwinMatchedOnTheDeviceWins)
+{
+    m_job.Path = 1;
+    CeFile("a.txt", kT0);
+    PcFile("a.txt", kT0);
+    PcFile("A.txt", kT0);
+    EXPECT_EQ(Plan(), 0);
+    ASSERT_EQ(m_job.PlanIssues.size(), 1u);
+    EXPECT_EQ(m_job.PlanIssues[0].Path, Pc("A.txt"));
+    EXPECT_EQ(m_job.PlanIssues[0].Other, Pc("a.txt"));
+}
+
+TEST_F(PlannerTest, DeviceNamesThatAreNotOnePcNameAreReported)
+{
+    m_job.Path = 2;
+    m_device.AddRawEntry(kCeRoot, "a/b", true);
+    m_device.AddRawEntry(kCeRoot, "..", true);
+    m_device.AddRawEntry(kCeRoot, "bad\xef\xbf\xbd", false);
+    EXPECT_EQ(Plan(), 0);
+    ASSERT_EQ(m_job.PlanIssues.size(), 2u);
+    EXPECT_EQ(m_job.PlanIssues[0].Kind, TPlanIssueKind::UnusableName);
+    EXPECT_EQ(m_job.PlanIssues[0].Path, Ce("a/b"));
+    EXPECT_EQ(m_job.PlanIssues[1].Path, Ce("bad\xef\xbf\xbd"));
+    EXPECT_TRUE(m_job.Commands.empty());
+}
+
+TEST_F(PlannerTest, SinglePatternListsThatPatternAndSkipsFolders)
+{
+    m_job.Path = 1;
+    m_job.TargetFile = {"*.txt"};
+    m_job.RetrieveSubdir = false;
+    PcFile("a.txt", kT0);
+    PcFile("b.doc", kT0);
+    PcFolder("dir.txt", kT0);
+    CeFile("c.txt", kT0);
+    EXPECT_EQ(Plan(), 2);
+    EXPECT_EQ(m_device.Searches, std::vector<std::string>{"\\Dev\\*.txt"});
+    EXPECT_EQ(Find("a.txt")->Kind, ckCopyToCE);
+    EXPECT_EQ(Find("c.txt")->Kind, ckDeleteCE);
+    EXPECT_EQ(Find("dir.txt"), nullptr);
+    EXPECT_EQ(Find("b.doc"), nullptr);
+}
+
+TEST_F(PlannerTest, SinglePatternWithSubfoldersListsEverythingAndFiltersNames)
+{
+    m_job.Path = 1;
+    m_job.TargetFile = {"*.txt"};
+    PcFolder("docs", kT0);
+    PcFile("docs/a.txt", kT0);
+    PcFile("docs/b.doc", kT0);
+    PcFolder("empty", kT0);
+    EXPECT_EQ(Plan(), 3);
+    EXPECT_EQ(m_device.Searches, std::vector<std::string>{"\\Dev\\*.*"});
+    EXPECT_EQ(Find("docs")->Kind, ckMakeDirCE);
+    EXPECT_EQ(Find("docs\\a.txt")->Kind, ckCopyToCE);
+    EXPECT_EQ(Find("empty")->Kind, ckMakeDirCE);
+    EXPECT_EQ(Find("docs\\b.doc"), nullptr);
+}
+
+TEST_F(PlannerTest, ExceptionsLeaveMatchingFilesAlone)
+{
+    m_job.Path = 1;
+    m_job.Exceptions = {"*.TMP", "~*"};
+    PcFile("keep.txt", kT0);
+    PcFile("scratch.tmp", kT0);
+    PcFile("~lock", kT0);
+    EXPECT_EQ(Plan(), 1);
+    EXPECT_NE(Find("keep.txt"), nullptr);
+}
+
+TEST_F(PlannerTest, ExcludedFolderIsSkippedWhateverItsCase)
+{
+    m_job.Path = 0;
+    m_job.ExceptDir = {"\\Photos"};
+    CeFolder("PHOTOS", kT0);
+    CeFile("PHOTOS\\a.jpg", kT0);
+    CeFolder("Sub", kT0);
+    CeFolder("Sub\\Photos", kT0);
+    CeFile("Sub\\Photos\\b.jpg", kT0);
+    PcFolder("Sub", kT0);
+    PcFile("photos.txt", kT0);
+    EXPECT_EQ(Plan(), 3);
+    EXPECT_EQ(Find("PHOTOS"), nullptr);
+    EXPECT_EQ(Find("PHOTOS\\a.jpg"), nullptr);
+    EXPECT_EQ(Find("Sub\\Photos")->Kind, ckMakeDirPC);
+    EXPECT_EQ(Find("Sub\\Photos\\b.jpg")->Kind, ckCopyToPC);
+    EXPECT_EQ(Find("photos.txt")->Kind, ckCopyToCE);
+}
+
+TEST_F(PlannerTest, ExcludedFolderOnThePcSideToo)
+{
+    m_job.Path = 1;
+    m_job.ExceptDir = {"\\build"};
+    PcFolder("Build", kT0);
+    PcFile("Build/out.o", kT0);
+    PcFile("build.txt", kT0);
+    EXPECT_EQ(Plan(), 1);
+    EXPECT_NE(Find("build.txt"), nullptr);
+}
+
+class PlannerConversionTest : public PlannerTest
+{
+protected:
+    PlannerConversionTest()
+    {
+        m_job.Filters.push_back({"png2bmp", "bmp2png", ".png", ".bmp"});
+        m_job.ControlFilterMessage = true;
+    }
+};
+
+TEST_F(PlannerConversionTest, DeviceFileGetsThePcExtensionAsItsKey)
+{
+    m_job.Path = 2;
+    CeFile("Pic.BMP", kT0);
+    EXPECT_EQ(Plan(), 1);
+    const TCopyCommand& command = m_job.Commands.front();
+    EXPECT_EQ(command.Kind, ckConvertToPC);
+    EXPECT_EQ(command.RelName, "Pic.png");
+    EXPECT_EQ(command.PCPath, Pc("Pic.png"));
+    EXPECT_EQ(command.CePath, Ce("Pic.BMP"));
+    EXPECT_EQ(command.Filter, "bmp2png");
+    EXPECT_TRUE(command.ControlFilterMessage);
+}
+
+TEST_F(PlannerConversionTest, WithoutAFilterForTheDirectionItIsAPlainCopy)
+{
+    m_job.Path = 2;
+    m_job.Filters[0].CeToPCFilter.clear();
+    CeFile("Pic.bmp", kT0);
+    EXPECT_EQ(Plan(), 1);
+    EXPECT_EQ(m_job.Commands.front().Kind, ckCopyToPC);
+    EXPECT_EQ(m_job.Commands.front().RelName, "Pic.png");
+    EXPECT_TRUE(m_job.Commands.front().Filter.empty());
+}
+
+TEST_F(PlannerConversionTest, PcFileConvertsToTheDeviceExtension)
+{
+    m_job.Path = 1;
+    m_job.OnewayMode = 2;
+    PcFile("a.png", kT0);
+    EXPECT_EQ(Plan(), 1);
+    const TCopyCommand& command = m_job.Commands.front();
+    EXPECT_EQ(command.Kind, ckConvertMoveToCE);
+    EXPECT_EQ(command.CePath, Ce("a.bmp"));
+    EXPECT_EQ(command.RelName, "a.png");
+    EXPECT_EQ(command.Filter, "png2bmp");
+}
+
+TEST_F(PlannerConversionTest, ConvertedPairIsMatchedAcrossExtensions)
+{
+    CeFile("a.bmp", kT0);
+    PcFile("a.png", kT0);
+    EXPECT_EQ(Plan(), 0);
+    ASSERT_EQ(m_job.NewLog.size(), 1u);
+    EXPECT_EQ(m_job.NewLog[0].Name, "a.png");
+}
+
+TEST_F(PlannerTest, RecycleSettingsAreCopiedIntoEachCommand)
+{
+    m_job.Path = 1;
+    m_job.PCRecycle = true;
+    m_job.CeRecycle = false;
+    m_job.CeRecycleFolder = "\\Recycle\\";
+    PcFile("a.txt", kT0);
+    Plan();
+    const TCopyCommand& command = m_job.Commands.front();
+    EXPECT_TRUE(command.PCRecycle);
+    EXPECT_FALSE(command.CeRecycle);
+    EXPECT_TRUE(command.CeRecycleFolder.empty());
+}
+
+TEST_F(PlannerTest, HooksSeeEachFolderAndEachPlannedItem)
+{
+    m_job.Path = 1;
+    PcFolder("d", kT0);
+    PcFile("d/a.txt", kT0);
+    std::vector<std::string> folders;
+    std::vector<std::string> items;
+    common::SetRepSearchDirProc([&](const std::string& folder) { folders.push_back(folder); });
+    common::SetRepFoundItemProc([&](const common::FoundItemReport& report) {
+        items.push_back(report.Folder + "|" + report.FileName);
+        return static_cast<int>(items.size()) + 100;
+    });
+    Plan();
+    common::SetRepSearchDirProc(nullptr);
+    common::SetRepFoundItemProc(nullptr);
+
+    EXPECT_EQ(folders, (std::vector<std::string>{"\\Dev", m_pcRoot, Pc("d")}));
+    ASSERT_EQ(items.size(), 2u);
+    EXPECT_EQ(items[0], Pc("d") + "|a.txt");
+    EXPECT_EQ(Find("d\\a.txt")->DetailIndex, 101);
+    EXPECT_EQ(Find("d")->DetailIndex, 102);
+}
+
+TEST_F(PlannerTest, StopEndsBothPassesAtTheNextEntry)
+{
+    m_job.Path = 1;
+    for (int i = 0; i < 5; ++i)
+        PcFile("f" + std::to_string(i) + ".txt", kT0);
+    common::SetRepFoundItemProc([&](const common::FoundItemReport&) {
+        m_stop = true;
+        return 0;
+    });
+    const int32_t count = Plan();
+    common::SetRepFoundItemProc(nullptr);
+    EXPECT_EQ(count, 1);
+
+    TJobInfo again = m_job;
+    again.Commands.clear();
+    CeFile("x.txt", kT0);
+    EXPECT_EQ(GetCommandByCe(again, &m_stop, m_device), 0);
+    EXPECT_EQ(GetCommandByPC(again, &m_stop), 0);
+}
+
+TEST_F(PlannerTest, LeftoverTemporaryFilesAreNotPlanned)
+{
+    m_job.Path = 1;
+    PcFile(".a.txt.tervane-part", kT0);
+    CeFile(".b.txt.tervane-part", kT0);
+    EXPECT_EQ(Plan(), 0);
+    EXPECT_TRUE(m_job.NewLog.empty());
+}
+
+TEST_F(PlannerTest, DeviceRootJobUsesSingleBackslashPaths)
+{
+    m_job.CeFolder = "\\";
+    m_job.Path = 1;
+    m_device.AddFolder("\\x");
+    PcFile("a.txt", kT0);
+    Plan();
+    ASSERT_NE(Find("a.txt"), nullptr);
+    EXPECT_EQ(Find("a.txt")->CePath, "\\a.txt");
+}
+
+} // namespace
+} // namespace tervane::engine
