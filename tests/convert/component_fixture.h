@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -65,5 +66,18 @@ protected:
     RecordedEvents m_events;
     int m_cancelAt = -1; // progress percentage at which the handler cancels
 };
+
+namespace {
+
+// Table rows print as their name, so that test listings stay readable. (The rows live in each
+// file's unnamed namespace, which is this one.)
+template <typename Row>
+    requires requires(const Row& row) { row.Name; }
+void PrintTo(const Row& row, std::ostream* out)
+{
+    *out << row.Name;
+}
+
+} // namespace
 
 } // namespace tervane::convert::test

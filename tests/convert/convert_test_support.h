@@ -49,11 +49,15 @@ inline void WriteBytes(const std::string& path, const std::string& bytes)
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
-// The folder the build puts programs and libraries in.
+// The folder the build puts programs and libraries in: TERVANE_BIN_DIR, else the test
+// program's own folder, which is the same one.
 inline std::filesystem::path BinDir()
 {
-    const char* dir = std::getenv("TERVANE_BIN_DIR");
-    return dir != nullptr ? std::filesystem::path(dir) : std::filesystem::path();
+    if (const char* dir = std::getenv("TERVANE_BIN_DIR"); dir != nullptr && *dir != '\0') {
+        return dir;
+    }
+    std::error_code error;
+    return std::filesystem::read_symlink("/proc/self/exe", error).parent_path();
 }
 
 inline std::string ComponentPath()
