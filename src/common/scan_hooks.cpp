@@ -25,6 +25,11 @@ int CallRepFoundItemProc(const FoundItemReport& report)
     return g_foundItemProc ? g_foundItemProc(report) : 0;
 }
 
+bool HasRepFoundItemProc()
+{
+    return static_cast<bool>(g_foundItemProc);
+}
+
 void CallRepSearchDirProc(const std::string& folder)
 {
     if (g_searchDirProc)

@@ -66,6 +66,7 @@ void SetRepFoundItemProc(RepFoundItemProc proc);
 void SetRepSearchDirProc(RepSearchDirProc proc);
 // Calls the hook when one is set; 0 otherwise.
 int CallRepFoundItemProc(const FoundItemReport& report);
+bool HasRepFoundItemProc();
 void CallRepSearchDirProc(const std::string& folder);
 
 } // namespace tervane::common

@@ -173,8 +173,11 @@ private:
         command.CeRecycle = m_job.CeRecycle;
         command.CeRecycleFolder = m_job.CeRecycle ? m_job.CeRecycleFolder : std::string();
         const TProgressReport report = MakeProgressReport(m_job.Name, command);
-        command.DetailIndex = common::CallRepFoundItemProc(
-            {report.Found ? 1 : 0, report.JobName, report.Folder, report.FileName, report.Kind});
+        command.DetailIndex =
+            common::HasRepFoundItemProc()
+                ? common::CallRepFoundItemProc({report.Found ? 1 : 0, report.JobName,
+                                                report.Folder, report.FileName, report.Kind})
+                : -1;
         m_job.Commands.push_back(std::move(command));
         ++m_count;
     }

@@ -534,6 +534,14 @@ TEST_F(PlannerConversionTest, ConvertedPairIsMatchedAcrossExtensions)
     EXPECT_EQ(m_job.NewLog[0].Name, "a.png");
 }
 
+TEST_F(PlannerTest, WithoutAReporterCommandsHaveNoDetailRow)
+{
+    m_job.Path = 1;
+    PcFile("a.txt", kT0);
+    Plan();
+    EXPECT_EQ(m_job.Commands.front().DetailIndex, -1);
+}
+
 TEST_F(PlannerTest, RecycleSettingsAreCopiedIntoEachCommand)
 {
     m_job.Path = 1;
