@@ -13,6 +13,14 @@ function(tervane_add_test name)
     DISCOVERY_MODE PRE_TEST
     PROPERTIES LABELS "${ARG_LABELS}"
                ENVIRONMENT "QT_QPA_PLATFORM=offscreen;TERVANE_DEVICE_PAUSE_MS=0;TERVANE_BIN_DIR=${CMAKE_BINARY_DIR}/bin")
+  # gtest_discover_tests hands on a list-valued property item by item, so the tests above get
+  # only the first variable. Set the list again once the tests are known.
+  set(env_script ${CMAKE_CURRENT_BINARY_DIR}/${name}_environment.cmake)
+  file(WRITE ${env_script}
+    "if(${name}_TESTS)\n"
+    "  set_tests_properties(\${${name}_TESTS} PROPERTIES ENVIRONMENT \"QT_QPA_PLATFORM=offscreen;TERVANE_DEVICE_PAUSE_MS=0;TERVANE_BIN_DIR=${CMAKE_BINARY_DIR}/bin\")\n"
+    "endif()\n")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${env_script})
 endfunction()
 
 # tervane_add_qt_tests(PREFIX SOURCES a_test.cpp ... LIBS lib ...)
