@@ -138,9 +138,12 @@ private:
         return m_targets.Matches(name) && !m_exceptions.Matches(name);
     }
 
+    // The device's own search knows "*" and "?" only; a set is matched here after a full listing.
     std::string SearchPattern() const
     {
-        return m_singlePattern ? m_job.TargetFile.front() : std::string("*.*");
+        if (m_singlePattern && m_job.TargetFile.front().find('[') == std::string::npos)
+            return m_job.TargetFile.front();
+        return "*.*";
     }
 
     const ce::FILETIME* Recorded(const std::string& key) const
@@ -277,7 +280,8 @@ private:
         if (entry.NameUsable && (name == "." || name == ".."))
             return true;
         const std::string cePath = common::JoinDevicePath(ceDir, name);
-        if (!entry.NameUsable || !common::IsSinglePcComponent(name)) {
+        if (!entry.NameUsable || !common::IsSinglePcComponent(name) ||
+            !common::IsSingleDeviceComponent(name)) {
             Report(TPlanIssueKind::UnusableName, cePath);
             return true;
         }

@@ -394,12 +394,14 @@ TEST_F(PlannerTest, DeviceNamesThatAreNotOnePcNameAreReported)
     m_job.Path = 2;
     m_device.AddRawEntry(kCeRoot, "a/b", true);
     m_device.AddRawEntry(kCeRoot, "..", true);
+    m_device.AddRawEntry(kCeRoot, "x\\y", true);
     m_device.AddRawEntry(kCeRoot, "bad\xef\xbf\xbd", false);
     EXPECT_EQ(Plan(), 0);
-    ASSERT_EQ(m_job.PlanIssues.size(), 2u);
+    ASSERT_EQ(m_job.PlanIssues.size(), 3u);
     EXPECT_EQ(m_job.PlanIssues[0].Kind, TPlanIssueKind::UnusableName);
     EXPECT_EQ(m_job.PlanIssues[0].Path, Ce("a/b"));
-    EXPECT_EQ(m_job.PlanIssues[1].Path, Ce("bad\xef\xbf\xbd"));
+    EXPECT_EQ(m_job.PlanIssues[1].Path, Ce("x\\y"));
+    EXPECT_EQ(m_job.PlanIssues[2].Path, Ce("bad\xef\xbf\xbd"));
     EXPECT_TRUE(m_job.Commands.empty());
 }
 
@@ -418,6 +420,18 @@ TEST_F(PlannerTest, SinglePatternListsThatPatternAndSkipsFolders)
     EXPECT_EQ(Find("c.txt")->Kind, ckDeleteCE);
     EXPECT_EQ(Find("dir.txt"), nullptr);
     EXPECT_EQ(Find("b.doc"), nullptr);
+}
+
+TEST_F(PlannerTest, SinglePatternWithASetIsMatchedHereNotByTheDevice)
+{
+    m_job.Path = 2;
+    m_job.TargetFile = {"[a-c]*.txt"};
+    m_job.RetrieveSubdir = false;
+    CeFile("b1.txt", kT0);
+    CeFile("d1.txt", kT0);
+    EXPECT_EQ(Plan(), 1);
+    EXPECT_EQ(m_device.Searches, std::vector<std::string>{"\\Dev\\*.*"});
+    EXPECT_NE(Find("b1.txt"), nullptr);
 }
 
 TEST_F(PlannerTest, SinglePatternWithSubfoldersListsEverythingAndFiltersNames)
