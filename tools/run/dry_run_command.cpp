@@ -1,0 +1,122 @@
+#include "dry_run_command.h"
+
+#include "command_kind_names.h"
+#include "common/messages.h"
+#include "common/path_names.h"
+#include "common/text_utils.h"
+#include "device/ce_api.h"
+#include "device/device_fs.h"
+#include "engine/job_loader.h"
+#include "engine/planner.h"
+#include "exit_codes.h"
+#include "run_environment.h"
+#include "stop_signals.h"
+#include "storage/ini_file.h"
+#include "storage/last_record.h"
+#include "terminal.h"
+
+#include <atomic>
+#include <vector>
+
+namespace tervane::run {
+
+namespace {
+
+constexpr int kMsgNoRecycleFolder = 1022;
+constexpr int kMsgRecycleNotFolder = 1023;
+constexpr int kMsgBrokenFilter = 1058;
+constexpr int kMsgInvalidFileName = 1068;
+
+// The message that ends a run because of the job's device recycle folder, or 0.
+int RecycleFolderProblem(device::TRapiFunc& api, const engine::TJobInfo& job)
+{
+    if (!job.CeRecycle)
+        return 0;
+    std::string folder = common::ExcludeTrailingDeviceSeparator(job.CeRecycleFolder);
+    if (folder.empty())
+        folder = "\\";
+    const ce::DWORD attributes = device::DeviceAttributes(api, folder);
+    if (attributes == ce::INVALID_FILE_ATTRIBUTES)
+        return kMsgNoRecycleFolder;
+    return (attributes & ce::FILE_ATTRIBUTE_DIRECTORY) == 0 ? kMsgRecycleNotFolder : 0;
+}
+
+} // namespace
+
+DryRunCommand::DryRunCommand(const RunOptions& options, Terminal& terminal)
+    : m_options(options), m_terminal(terminal)
+{
+}
+
+int DryRunCommand::Execute()
+{
+    RunEnvironment environment(m_options, m_terminal);
+    if (const int code = environment.Prepare())
+        return code;
+    device::TRapiFunc& api = environment.Api();
+    std::atomic<bool> stop{false};
+    const StopSignalGuard signals(stop);
+    const engine::JobLoader loader(environment.DeviceFolder(), environment.Selection(), api,
+                                   [] { return common::GetNowString(); });
+
+    std::vector<engine::TJobInfo> jobs;
+    int code = kExitOk;
+    const auto& captions = environment.Captions();
+    for (size_t row = 0; row < captions.size(); ++row) {
+        if (!api.FConnect())
+            stop.store(true);
+        if (stop.load())
+            break;
+        engine::TJobInfo job;
+        job.Name = captions[row];
+        const engine::JobLoadOutcome outcome = loader.Load(static_cast<int>(row), job);
+        if (outcome.Result == engine::JobLoadResult::NotTakingPart)
+            continue;
+        if (outcome.Result != engine::JobLoadResult::Loaded) {
+            m_terminal.WriteError("job " + job.Name + ": " + outcome.Message);
+            code = kExitFailures;
+            continue;
+        }
+        for (int i = 0; i < outcome.BrokenFilters; ++i)
+            m_terminal.WriteError("job " + job.Name + ": " + common::GetStr(kMsgBrokenFilter));
+        if (const int message = RecycleFolderProblem(api, job)) {
+            // The run would end here, before any job is executed.
+            m_terminal.WriteError(common::GetStr(message));
+            return kExitFailures;
+        }
+        if (job.Path == 0) {
+            const storage::IniFile jobFile(loader.JobFilePath(job.Name));
+            if (!storage::ReadLastLog(job.LastLog, jobFile))
+                job.LastLog.clear();
+        }
+        engine::GetCommandByCe(job, &stop, api);
+        if (!stop.load())
+            engine::GetCommandByPC(job, &stop);
+        if (!api.FConnect())
+            stop.store(true);
+        if (stop.load())
+            break;
+        engine::SortPlan(job.Commands);
+        jobs.push_back(std::move(job));
+    }
+    if (stop.load()) {
+        m_terminal.WriteError("tervane-run: stopped, or the device was disconnected");
+        return kExitNotConnected;
+    }
+
+    for (const engine::TJobInfo& job : jobs) {
+        m_terminal.WriteLine("job " + job.Name + ": " + std::to_string(job.Commands.size()) +
+                             " command(s)");
+        for (const engine::TCopyCommand& command : job.Commands)
+            m_terminal.WriteLine(CommandKindName(command.Kind) + "\t" + command.PCPath + "\t" +
+                                 command.CePath);
+        for (const engine::TPlanIssue& issue : job.PlanIssues) {
+            m_terminal.WriteError("job " + job.Name + ": " + issue.Path + ": " +
+                                  common::GetStr(kMsgInvalidFileName));
+            code = kExitFailures;
+        }
+    }
+    return code;
+}
+
+} // namespace tervane::run

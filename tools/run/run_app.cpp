@@ -1,0 +1,29 @@
+#include "run_app.h"
+
+#include "dry_run_command.h"
+#include "exit_codes.h"
+#include "run_command.h"
+#include "run_options.h"
+#include "terminal.h"
+
+namespace tervane::run {
+
+int RunApp(const std::vector<std::string>& args, Terminal& terminal, MonotonicClock& clock)
+{
+    RunOptions options;
+    std::string error;
+    if (!ParseRunOptions(args, options, error)) {
+        terminal.WriteError("tervane-run: " + error);
+        terminal.WriteError(UsageText());
+        return kExitUsage;
+    }
+    if (options.Help) {
+        terminal.WriteLine(UsageText());
+        return kExitOk;
+    }
+    if (options.DryRun)
+        return DryRunCommand(options, terminal).Execute();
+    return RunCommand(options, terminal, clock).Execute();
+}
+
+} // namespace tervane::run

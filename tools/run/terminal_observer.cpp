@@ -1,0 +1,241 @@
+#include "terminal_observer.h"
+
+#include "common/messages.h"
+#include "monotonic_clock.h"
+#include "storage/log_texts.h"
+#include "terminal.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <system_error>
+#include <utility>
+
+namespace tervane::run {
+
+namespace {
+
+constexpr int kMsgPauseQuestion = 1219;
+
+uint64_t PcFileSize(const std::string& path)
+{
+    std::error_code error;
+    const auto size = std::filesystem::file_size(path, error);
+    return error ? 0 : static_cast<uint64_t>(size);
+}
+
+bool TransfersToDevice(engine::TCommandKind kind)
+{
+    return kind == engine::ckCopyToCE || kind == engine::ckConvertToCE ||
+           kind == engine::ckMoveToCE || kind == engine::ckConvertMoveToCE;
+}
+
+bool TransfersToPc(engine::TCommandKind kind)
+{
+    return kind == engine::ckCopyToPC || kind == engine::ckConvertToPC ||
+           kind == engine::ckMoveToPC || kind == engine::ckConvertMoveToPC;
+}
+
+std::string ReplaceAll(std::string text, const std::string& what, const std::string& with)
+{
+    for (size_t at = text.find(what); at != std::string::npos;
+         at = text.find(what, at + with.size()))
+        text.replace(at, what.size(), with);
+    return text;
+}
+
+} // namespace
+
+TerminalObserver::TerminalObserver(Terminal& terminal, MonotonicClock& clock,
+                                   std::vector<std::string> captions,
+                                   engine::FileConverter* converter,
+                                   TerminalObserverOptions options)
+    : m_terminal(terminal), m_clock(clock), m_captions(std::move(captions)), m_converter(converter), m_options(options),
+      m_live(terminal.Interactive() && !options.Quiet)
+{
+}
+
+int TerminalObserver::RowCount()
+{
+    return static_cast<int>(m_captions.size());
+}
+
+std::string TerminalObserver::RowCaption(int row)
+{
+    return row >= 0 && row < RowCount() ? m_captions[static_cast<size_t>(row)] : std::string();
+}
+
+void TerminalObserver::SelectJobRow(int, int row)
+{
+    m_jobName = RowCaption(row);
+    m_done = 0;
+    m_total = 0;
+    m_currentFile.clear();
+    m_filePercent = -1;
+}
+
+void TerminalObserver::SetJobStatus(int row, const std::string& status)
+{
+    m_statuses[row] = status;
+}
+
+void TerminalObserver::ShowStatusBox(const std::string& text)
+{
+    m_terminal.WriteError(text);
+    m_drawn = false;
+}
+
+void TerminalObserver::ShowErrorBox(const std::string& text)
+{
+    m_terminal.WriteError("Error: " + text);
+    m_drawn = false;
+}
+
+void TerminalObserver::InitProgress(int) {}
+void TerminalObserver::SetProgressLabel(const std::string&) {}
+void TerminalObserver::StepProgress(const std::string&) {}
+void TerminalObserver::SetProgressPosition(int) {}
+
+void TerminalObserver::SetFileProgress(int percent)
+{
+    m_filePercent = percent >= 100 ? -1 : percent;
+    Redraw(false);
+}
+
+void TerminalObserver::SetFileLabel(const std::string& text)
+{
+    m_currentFile = text;
+    Redraw(false);
+}
+
+int TerminalObserver::AddDetailRow(const engine::TProgressReport&)
+{
+    return -1;
+}
+
+void TerminalObserver::OpenPauseDialog(const std::string& jobName, int itemCount,
+                                       engine::PauseAnswer& answer)
+{
+    bool accepted = m_options.Yes;
+    if (!accepted) {
+        std::string question = storage::FillMessage(kMsgPauseQuestion, {jobName});
+        question = ReplaceAll(question, "%d", std::to_string(itemCount));
+        question = ReplaceAll(question, "<br>", " ");
+        if (m_terminal.CanAsk()) {
+            accepted = m_terminal.Ask(question + " [y/N] ", *m_stop) == Answer::Yes;
+        } else {
+            m_terminal.WriteError(question + " - no terminal to ask, job skipped (use --yes)");
+        }
+        m_drawn = false;
+    }
+    answer.Accepted.store(accepted);
+    answer.DialogOpen.store(false);
+}
+
+void TerminalObserver::StartConversion(engine::ConversionHandOff& handOff)
+{
+    const bool ok = m_converter != nullptr &&
+                    m_converter->Convert(handOff.FilterId, handOff.Source, handOff.Dest,
+                                         handOff.QuietMessages);
+    handOff.Succeeded.store(ok);
+    handOff.Done.store(true);
+}
+
+void TerminalObserver::CommandStarted(const std::string& jobName,
+                                      const engine::TCopyCommand& command, int done, int total)
+{
+    m_jobName = jobName;
+    m_done = done - 1;
+    m_total = total;
+    m_filePercent = -1;
+    const bool toDevice = TransfersToDevice(command.Kind);
+    m_currentFile = engine::SubjectPath(command);
+    // A transfer to the device may remove its source; its size is known only now.
+    m_pendingBytes = toDevice ? PcFileSize(command.PCPath) : 0;
+    Redraw(done == 1);
+}
+
+void TerminalObserver::CommandFinished(const std::string&, const engine::TCopyCommand& command,
+                                       bool succeeded, const std::string& sessionLine)
+{
+    ++m_done;
+    m_filePercent = -1;
+    if (succeeded) {
+        if (TransfersToDevice(command.Kind))
+            m_bytes += m_pendingBytes;
+        else if (TransfersToPc(command.Kind))
+            m_bytes += PcFileSize(command.PCPath);
+    }
+    m_pendingBytes = 0;
+    if (m_options.Quiet)
+        return;
+    if (!m_live || !succeeded) {
+        m_terminal.WriteLine(sessionLine);
+        m_drawn = false;
+    }
+    Redraw(m_done == m_total);
+}
+
+void TerminalObserver::SessionEnded()
+{
+    if (m_live)
+        m_terminal.ShowLive("");
+}
+
+void TerminalObserver::Redraw(bool force)
+{
+    if (!m_live)
+        return;
+    const uint64_t now = m_clock.NowMs();
+    if (!force && m_drawn && now - m_lastDrawMs < kRedrawIntervalMs)
+        return;
+    std::string line = m_jobName + ": " + std::to_string(m_done) + "/" +
+                       std::to_string(m_total) + " items, " + FormatBytes(m_bytes);
+    if (m_filePercent >= 0)
+        line += ", " + std::to_string(m_filePercent) + "%";
+    if (!m_currentFile.empty())
+        line += "  " + m_currentFile;
+    m_terminal.ShowLive(line);
+    m_lastDrawMs = now;
+    m_drawn = true;
+}
+
+std::map<int, std::string> TerminalObserver::Statuses() const
+{
+    std::map<int, std::string> plain;
+    for (const auto& [row, status] : m_statuses)
+        plain[row] = PlainText(status);
+    return plain;
+}
+
+std::string TerminalObserver::PlainText(const std::string& html)
+{
+    std::string text;
+    bool inTag = false;
+    for (const char c : html) {
+        if (c == '<')
+            inTag = true;
+        else if (c == '>' && inTag)
+            inTag = false;
+        else if (!inTag)
+            text += c;
+    }
+    return text;
+}
+
+std::string TerminalObserver::FormatBytes(uint64_t bytes)
+{
+    static const char* const kUnits[] = {"B", "KiB", "MiB", "GiB", "TiB"};
+    if (bytes < 1024)
+        return std::to_string(bytes) + " B";
+    double value = static_cast<double>(bytes);
+    size_t unit = 0;
+    while (value >= 1024.0 && unit + 1 < std::size(kUnits)) {
+        value /= 1024.0;
+        ++unit;
+    }
+    char buffer[32];
+    std::snprintf(buffer, sizeof buffer, "%.1f %s", value, kUnits[unit]);
+    return buffer;
+}
+
+} // namespace tervane::run
