@@ -12,12 +12,17 @@ std::string ErrorLogPath(const std::string& jobFilePath)
     const size_t slash = jobFilePath.find_last_of('/');
     const size_t dot = jobFilePath.find_last_of('.');
     const bool hasExtension = dot != std::string::npos && (slash == std::string::npos || dot > slash);
-    return (hasExtension ? jobFilePath.substr(0, dot) : jobFilePath) + kErrorLogExtension;
+    std::string path = hasExtension ? jobFilePath.substr(0, dot) : jobFilePath;
+    path += kErrorLogExtension;
+    return path;
 }
 
 std::string ErrorLine(const std::string& path, const std::string& resultText)
 {
-    return path + kErrorLineSeparator + resultText;
+    std::string line = path;
+    line += kErrorLineSeparator;
+    line += resultText;
+    return line;
 }
 
 bool WriteErrorLog(const std::string& errorLogPath, std::vector<std::string>& lines)
