@@ -68,6 +68,26 @@ bool HostExists(const std::string& path)
     return ::lstat(path.c_str(), &info) == 0;
 }
 
+ScopedEnv::ScopedEnv(const char* name, const char* value) : m_name(name)
+{
+    if (const char* old = std::getenv(name)) {
+        m_had = true;
+        m_old = old;
+    }
+    if (value)
+        ::setenv(name, value, 1);
+    else
+        ::unsetenv(name);
+}
+
+ScopedEnv::~ScopedEnv()
+{
+    if (m_had)
+        ::setenv(m_name.c_str(), m_old.c_str(), 1);
+    else
+        ::unsetenv(m_name.c_str());
+}
+
 std::string BinDir()
 {
     const char* dir = std::getenv("TERVANE_BIN_DIR");

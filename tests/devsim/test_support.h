@@ -27,6 +27,21 @@ void WriteHostFile(const std::string& path, const std::string& content);
 std::string ReadHostFile(const std::string& path);
 bool HostExists(const std::string& path);
 
+// Sets (or, with nullptr, removes) an environment variable until the object goes.
+class ScopedEnv final
+{
+public:
+    ScopedEnv(const char* name, const char* value);
+    ~ScopedEnv();
+    ScopedEnv(const ScopedEnv&) = delete;
+    ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+private:
+    std::string m_name;
+    bool m_had = false;
+    std::string m_old;
+};
+
 // The folder of the built programs and libraries (TERVANE_BIN_DIR, set by CTest).
 std::string BinDir();
 
