@@ -21,9 +21,9 @@ constexpr std::size_t kTypeNameSize = 80;
 // One file type the component converts in a direction.
 struct TFilterType
 {
-    char Ext[kExtSize];                 // with its dot, e.g. ".png"
-    char DefaultFilter[kFilterIdSize];  // identifier of the type's default filter
-    char TypeName[kTypeNameSize];       // display name; may be empty
+    char Ext[kExtSize];                // with its dot, e.g. ".png"
+    char DefaultFilter[kFilterIdSize]; // identifier of the type's default filter
+    char TypeName[kTypeNameSize];      // display name; may be empty
 };
 
 // One filter.

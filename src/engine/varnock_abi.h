@@ -39,8 +39,8 @@ using VarnockFilterUnintFn = void (*)();
 using VarnockGetFilterTypesFn = int32_t (*)(int32_t direction, TFilterType* buffer, int32_t max);
 // The identifiers for an extension, joined by '|', into buffer (always NUL-terminated when
 // bufferSize > 0); returns the full length without the NUL, like snprintf.
-using VarnockGetFiltersGuidFn = int32_t (*)(int32_t direction, const char* extension,
-                                            char* buffer, int32_t bufferSize);
+using VarnockGetFiltersGuidFn = int32_t (*)(int32_t direction, const char* extension, char* buffer,
+                                            int32_t bufferSize);
 using VarnockGetInfoFn = int32_t (*)(const char* filterId, int32_t direction, TFilterInfo* info);
 // Synchronous; returns 1 when the destination was written. A failure has raised OnConvertError
 // and left no destination file.

@@ -72,15 +72,15 @@ bool TVarnockControl::Load(const std::string& libraryPath)
     Unload();
     m_loadError.clear();
     if (!std::filesystem::path(libraryPath).is_absolute()) {
-        m_loadError = "The conversion component must be loaded by absolute path, not '" +
-                      libraryPath + "'.";
+        m_loadError =
+            "The conversion component must be loaded by absolute path, not '" + libraryPath + "'.";
         return false;
     }
     void* handle = dlopen(libraryPath.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (handle == nullptr) {
         const char* reason = dlerror();
-        m_loadError = "The conversion component '" + libraryPath + "' could not be loaded: " +
-                      (reason != nullptr ? reason : "unknown error");
+        m_loadError = "The conversion component '" + libraryPath +
+                      "' could not be loaded: " + (reason != nullptr ? reason : "unknown error");
         return false;
     }
     Entries entries;
@@ -140,7 +140,8 @@ int TVarnockControl::GetFilterTypes(int direction, TFilterType* buffer, int max)
 std::vector<TFilterType> TVarnockControl::GetFilterTypes(int direction)
 {
     std::vector<TFilterType> types(kMaxFilterTypes);
-    types.resize(static_cast<std::size_t>(GetFilterTypes(direction, types.data(), kMaxFilterTypes)));
+    types.resize(
+        static_cast<std::size_t>(GetFilterTypes(direction, types.data(), kMaxFilterTypes)));
     return types;
 }
 
@@ -185,8 +186,8 @@ bool TVarnockControl::ConvertFile(const std::string& filterId, const std::string
     events.OnConvertProgress = &ProgressTrampoline;
     events.OnConvertError = &ErrorTrampoline;
     events.OnConvertLoss = &LossTrampoline;
-    const bool written = m_entries.ConvertFile(filterId.c_str(), sourcePath.c_str(),
-                                               destPath.c_str(), &events) != 0;
+    const bool written =
+        m_entries.ConvertFile(filterId.c_str(), sourcePath.c_str(), destPath.c_str(), &events) != 0;
     if (state.Pending) {
         std::rethrow_exception(state.Pending);
     }

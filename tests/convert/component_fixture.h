@@ -72,7 +72,10 @@ namespace {
 // Table rows print as their name, so that test listings stay readable. (The rows live in each
 // file's unnamed namespace, which is this one.)
 template <typename Row>
-    requires requires(const Row& row) { row.Name; }
+requires requires(const Row& row)
+{
+    row.Name;
+}
 void PrintTo(const Row& row, std::ostream* out)
 {
     *out << row.Name;

@@ -97,15 +97,20 @@ INSTANTIATE_TEST_SUITE_P(
         BadInputCase{"EmptyBitmap", kBmpToPng, [] { return ""s; }},
         BadInputCase{"MarkdownInLatin1", kMarkdownToText, [] { return "caf\xE9\n"s; }},
         BadInputCase{"MarkdownWithOverlongSlash", kMarkdownToText, [] { return "a\xC0\xAF"s; }},
-        BadInputCase{"MarkdownCutInsideACharacter", kMarkdownToText,
-                     [] { return "ok \xE3\x81"s; }},
+        BadInputCase{"MarkdownCutInsideACharacter", kMarkdownToText, [] { return "ok \xE3\x81"s; }},
         BadInputCase{"MarkdownWithEncodedSurrogate", kMarkdownToText,
                      [] { return "\xED\xA0\x80"s; }},
-        BadInputCase{"DeviceTextOfOddLength", kTextToMarkdown, [] { return "\xFF\xFE" "a"s; }},
+        BadInputCase{"DeviceTextOfOddLength", kTextToMarkdown,
+                     [] {
+                         return "\xFF\xFE"
+                                "a"s;
+                     }},
         BadInputCase{"DeviceTextWithLoneSurrogate", kTextToMarkdown,
-                     [] { return "\xFF\xFE\x00\xD8" "a\0"s; }},
-        BadInputCase{"DeviceTextNeitherUtf16NorUtf8", kTextToPcText,
-                     [] { return "caf\xE9"s; }}),
+                     [] {
+                         return "\xFF\xFE\x00\xD8"
+                                "a\0"s;
+                     }},
+        BadInputCase{"DeviceTextNeitherUtf16NorUtf8", kTextToPcText, [] { return "caf\xE9"s; }}),
     [](const auto& info) { return std::string(info.param.Name); });
 
 using ConversionFailures = ComponentTest;
@@ -159,13 +164,12 @@ TEST_P(CallFailure, RaisesItsCode)
 
 INSTANTIATE_TEST_SUITE_P(
     Calls, CallFailure,
-    ::testing::Values(
-        CallFailureCase{"UnknownFilter", "{00000000-0000-0000-0000-000000000000}", true, "a.txt",
-                        engine::kVarnockUnknownFilter},
-        CallFailureCase{"MissingSource", kMarkdownToText, false, "a.txt",
-                        engine::kVarnockCannotRead},
-        CallFailureCase{"MissingDestinationFolder", kMarkdownToText, true, "no-such-folder/a.txt",
-                        engine::kVarnockCannotWrite}),
+    ::testing::Values(CallFailureCase{"UnknownFilter", "{00000000-0000-0000-0000-000000000000}",
+                                      true, "a.txt", engine::kVarnockUnknownFilter},
+                      CallFailureCase{"MissingSource", kMarkdownToText, false, "a.txt",
+                                      engine::kVarnockCannotRead},
+                      CallFailureCase{"MissingDestinationFolder", kMarkdownToText, true,
+                                      "no-such-folder/a.txt", engine::kVarnockCannotWrite}),
     [](const auto& info) { return std::string(info.param.Name); });
 
 TEST_F(ConversionFailures, CancellingAtAnyStepLeavesNoDestination)

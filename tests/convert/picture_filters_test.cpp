@@ -19,8 +19,8 @@ QImage Gradient(int width, int height, QImage::Format format)
     QImage image(width, height, QImage::Format_ARGB32);
     for (int y = 0; y < height; ++y) {
         for (int x = 0; x < width; ++x) {
-            image.setPixel(x, y, qRgba(x * 7 % 256, y * 11 % 256, (x + y) * 3 % 256,
-                                       (x * 29 + y * 13) % 256));
+            image.setPixel(
+                x, y, qRgba(x * 7 % 256, y * 11 % 256, (x + y) * 3 % 256, (x * 29 + y * 13) % 256));
         }
     }
     return image.convertToFormat(format);
@@ -137,8 +137,8 @@ TEST_F(PictureFilters, SixteenBitChannelsReportALoss)
 TEST_F(PictureFilters, JpegBecomesABitmapAndReportsTheLoss)
 {
     const QImage original = Gradient(40, 30, QImage::Format_RGB32);
-    for (const auto& [filter, name] : {std::pair{kJpgToBmp, "photo.jpg"},
-                                       std::pair{kJpegToBmp, "photo.jpeg"}}) {
+    for (const auto& [filter, name] :
+         {std::pair{kJpgToBmp, "photo.jpg"}, std::pair{kJpegToBmp, "photo.jpeg"}}) {
         SCOPED_TRACE(name);
         const std::string jpeg = m_temp.File(name);
         const std::string bmp = m_temp.File(std::string(name) + ".bmp");

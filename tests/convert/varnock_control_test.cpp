@@ -93,9 +93,9 @@ TEST_F(VarnockCatalogue, PcFileTypesHaveTheirDefaultFilters)
 
 TEST_F(VarnockCatalogue, DeviceFileTypesHaveTheirDefaultFilters)
 {
-    ExpectTypes(m_control.GetFilterTypes(kVarnockToPc),
-                {{".bmp", kBmpToPng, "Bitmap Image"},
-                 {".txt", kTextToPcText, "Text Document (UTF-16)"}});
+    ExpectTypes(
+        m_control.GetFilterTypes(kVarnockToPc),
+        {{".bmp", kBmpToPng, "Bitmap Image"}, {".txt", kTextToPcText, "Text Document (UTF-16)"}});
 }
 
 TEST_F(VarnockCatalogue, FileTypesStopAtTheBufferSize)
@@ -125,15 +125,14 @@ TEST_P(VarnockFiltersGuid, JoinsTheIdentifiersForAnExtension)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, VarnockFiltersGuid,
-    ::testing::Values(
-        GuidCase{"OneFilter", kVarnockToDevice, ".png", kPngToBmp},
-        GuidCase{"TwoFiltersJoinedByABar", kVarnockToPc, ".txt",
-                 std::string(kTextToPcText) + "|" + kTextToMarkdown},
-        GuidCase{"LetterCaseIgnored", kVarnockToDevice, ".MD", kMarkdownToText},
-        GuidCase{"DotOptional", kVarnockToPc, "bmp", kBmpToPng},
-        GuidCase{"OnlyTheAskedDirection", kVarnockToPc, ".png", ""},
-        GuidCase{"UnknownExtension", kVarnockToDevice, ".doc", ""},
-        GuidCase{"EmptyExtension", kVarnockToDevice, "", ""}),
+    ::testing::Values(GuidCase{"OneFilter", kVarnockToDevice, ".png", kPngToBmp},
+                      GuidCase{"TwoFiltersJoinedByABar", kVarnockToPc, ".txt",
+                               std::string(kTextToPcText) + "|" + kTextToMarkdown},
+                      GuidCase{"LetterCaseIgnored", kVarnockToDevice, ".MD", kMarkdownToText},
+                      GuidCase{"DotOptional", kVarnockToPc, "bmp", kBmpToPng},
+                      GuidCase{"OnlyTheAskedDirection", kVarnockToPc, ".png", ""},
+                      GuidCase{"UnknownExtension", kVarnockToDevice, ".doc", ""},
+                      GuidCase{"EmptyExtension", kVarnockToDevice, "", ""}),
     [](const auto& info) { return std::string(info.param.Name); });
 
 TEST_F(VarnockCatalogue, InfoDescribesAFilterInItsDirection)
@@ -162,8 +161,8 @@ TEST_F(VarnockCatalogue, InfoRefusesUnknownIdentifiersAndTheOtherDirection)
 {
     TFilterInfo info{};
     EXPECT_FALSE(m_control.GetInfo(kPngToBmp, kVarnockToPc, info));
-    EXPECT_FALSE(m_control.GetInfo("{00000000-0000-0000-0000-000000000000}", kVarnockToDevice,
-                                   info));
+    EXPECT_FALSE(
+        m_control.GetInfo("{00000000-0000-0000-0000-000000000000}", kVarnockToDevice, info));
     EXPECT_FALSE(m_control.GetInfo("", kVarnockToDevice, info));
 }
 
@@ -181,14 +180,14 @@ std::vector<std::string> SplitAtBars(const std::string& joined)
 TEST_F(VarnockCatalogue, EveryBothWaysTypeHasAWayBack)
 {
     auto leadsBack = [this](const std::string& pcExt) {
-        for (const std::string& there : SplitAtBars(m_control.GetFiltersGUID(kVarnockToDevice,
-                                                                              pcExt))) {
+        for (const std::string& there :
+             SplitAtBars(m_control.GetFiltersGUID(kVarnockToDevice, pcExt))) {
             TFilterInfo out{};
             if (!m_control.GetInfo(there, kVarnockToDevice, out)) {
                 continue;
             }
-            for (const std::string& back : SplitAtBars(m_control.GetFiltersGUID(kVarnockToPc,
-                                                                                 out.DstExt))) {
+            for (const std::string& back :
+                 SplitAtBars(m_control.GetFiltersGUID(kVarnockToPc, out.DstExt))) {
                 TFilterInfo in{};
                 if (m_control.GetInfo(back, kVarnockToPc, in) && pcExt == in.DstExt) {
                     return true;

@@ -69,8 +69,7 @@ struct QuietCase
     size_t MessagesShown;
 };
 
-class FilterMessages : public VarnockConverterTest,
-                       public ::testing::WithParamInterface<QuietCase>
+class FilterMessages : public VarnockConverterTest, public ::testing::WithParamInterface<QuietCase>
 {
 };
 
@@ -91,8 +90,7 @@ TEST_P(FilterMessages, LossIsShownUnlessQuietAndTheConversionSucceeds)
 {
     const std::string src = m_temp.File("windows.md");
     WriteBytes(src, "line\r\n");
-    EXPECT_TRUE(m_converter.Convert(kMarkdownToText, src, m_temp.File("w.txt"),
-                                    GetParam().Quiet));
+    EXPECT_TRUE(m_converter.Convert(kMarkdownToText, src, m_temp.File("w.txt"), GetParam().Quiet));
     EXPECT_EQ(m_frontEnd.Losses.size(), GetParam().MessagesShown);
     EXPECT_TRUE(m_frontEnd.Errors.empty());
 }
@@ -115,8 +113,7 @@ TEST_F(VarnockConverterTest, AFailedCallIsReportedEvenWhenQuiet)
     const std::string dst = m_temp.File("a.txt");
     WriteBytes(src, "text\n");
     EXPECT_FALSE(converter.Convert(kMarkdownToText, src, dst, true));
-    EXPECT_EQ(m_frontEnd.Errors,
-              std::vector<std::string>{engine::kConvertFileExceptionText});
+    EXPECT_EQ(m_frontEnd.Errors, std::vector<std::string>{engine::kConvertFileExceptionText});
     EXPECT_NE(converter.LastError().find("gauge gone"), std::string::npos);
     EXPECT_FALSE(std::filesystem::exists(dst));
 }

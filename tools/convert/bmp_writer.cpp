@@ -9,8 +9,8 @@ namespace tervane::convert {
 namespace {
 
 constexpr uint32_t kFileHeaderSize = 14;
-constexpr uint32_t kInfoHeaderSize = 40;  // BITMAPINFOHEADER
-constexpr uint32_t kV4HeaderSize = 108;   // BITMAPV4HEADER, which carries an alpha mask
+constexpr uint32_t kInfoHeaderSize = 40; // BITMAPINFOHEADER
+constexpr uint32_t kV4HeaderSize = 108;  // BITMAPV4HEADER, which carries an alpha mask
 constexpr uint32_t kBiRgb = 0;
 constexpr uint32_t kBiBitFields = 3;
 constexpr uint32_t kColorSpaceSrgb = 0x73524742; // 'sRGB'

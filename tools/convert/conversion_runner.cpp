@@ -84,9 +84,9 @@ bool RunConversion(const FilterEntry& filter, const std::string& sourcePath,
     QSaveFile out(QString::fromStdString(destPath));
     const auto size = static_cast<qint64>(result.Bytes.size());
     if (!out.open(QIODevice::WriteOnly) || out.write(result.Bytes.data(), size) != size) {
-        events.Error(engine::kVarnockCannotWrite, "The file '" + destPath +
-                                                      "' could not be written: " +
-                                                      out.errorString().toStdString() + ".");
+        events.Error(engine::kVarnockCannotWrite,
+                     "The file '" + destPath +
+                         "' could not be written: " + out.errorString().toStdString() + ".");
         out.cancelWriting();
         return false;
     }
@@ -96,9 +96,9 @@ bool RunConversion(const FilterEntry& filter, const std::string& sourcePath,
         return false;
     }
     if (!out.commit()) {
-        events.Error(engine::kVarnockCannotWrite, "The file '" + destPath +
-                                                      "' could not be written: " +
-                                                      out.errorString().toStdString() + ".");
+        events.Error(engine::kVarnockCannotWrite,
+                     "The file '" + destPath +
+                         "' could not be written: " + out.errorString().toStdString() + ".");
         return false;
     }
 

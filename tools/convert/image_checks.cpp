@@ -21,7 +21,8 @@ uint32_t BigEndian32(const std::string& bytes, std::size_t offset)
 uint32_t LittleEndian32(const std::string& bytes, std::size_t offset)
 {
     return uint32_t(ByteAt(bytes, offset)) | (uint32_t(ByteAt(bytes, offset + 1)) << 8) |
-           (uint32_t(ByteAt(bytes, offset + 2)) << 16) | (uint32_t(ByteAt(bytes, offset + 3)) << 24);
+           (uint32_t(ByteAt(bytes, offset + 2)) << 16) |
+           (uint32_t(ByteAt(bytes, offset + 3)) << 24);
 }
 
 uint16_t LittleEndian16(const std::string& bytes, std::size_t offset)

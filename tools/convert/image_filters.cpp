@@ -14,8 +14,7 @@ namespace tervane::convert {
 namespace {
 
 // Decodes a whole file held in memory; a null image with the reader's reason on failure.
-QImage Decode(const std::string& bytes, const char* format, bool autoTransform,
-              std::string& error)
+QImage Decode(const std::string& bytes, const char* format, bool autoTransform, std::string& error)
 {
     QByteArray data = QByteArray::fromRawData(bytes.data(), static_cast<qsizetype>(bytes.size()));
     QBuffer buffer(&data);
@@ -96,8 +95,8 @@ ConversionResult BmpToPng(const std::string& bmp)
     buffer.open(QIODevice::WriteOnly);
     QImageWriter writer(&buffer, "png");
     if (!writer.write(image)) {
-        result.Error = "The PNG image could not be written: " +
-                       writer.errorString().toStdString() + ".";
+        result.Error =
+            "The PNG image could not be written: " + writer.errorString().toStdString() + ".";
         return result;
     }
     result.Bytes.assign(png.constData(), static_cast<std::size_t>(png.size()));

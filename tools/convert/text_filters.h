@@ -1,6 +1,6 @@
 // Text for the PC (UTF-8, LF line ends) and text for the device (UTF-16LE with a byte order
-// mark, CR LF line ends), both ways. Both functions refuse input that is not text of their
-// encoding rather than guess, so a bad file never becomes a garbled one.
+// mark, CR LF line ends), both ways. Both refuse bytes that are not valid text rather than
+// replace them, so a bad file never becomes a garbled one.
 #pragma once
 
 #include "conversion_result.h"

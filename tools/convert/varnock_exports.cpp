@@ -26,8 +26,7 @@ using tervane::engine::VarnockEvents;
 namespace {
 
 // Copies text into a fixed array, cut to fit, always NUL-terminated.
-template <std::size_t N>
-void CopyText(char (&target)[N], const char* text)
+template <std::size_t N> void CopyText(char (&target)[N], const char* text)
 {
     const std::size_t length = std::min(std::strlen(text), N - 1);
     std::memcpy(target, text, length);
