@@ -133,7 +133,9 @@ bool CopyToCE(const std::string& pcSource, const std::string& ceDest, bool ceRec
     PcFd source(::open(pcSource.c_str(), O_RDONLY | O_CLOEXEC));
     if (!source.Valid())
         return fail(trOpenPC);
-    struct stat info{};
+    struct stat info
+    {
+    };
     if (::fstat(source.Get(), &info) != 0 || !S_ISREG(info.st_mode))
         return fail(trOpenPC);
     const auto size = static_cast<uint64_t>(info.st_size);
@@ -233,9 +235,8 @@ bool CopyToCE(const std::string& pcSource, const std::string& ceDest, bool ceRec
         return fail(code);
     }
     const bool readOnly = (info.st_mode & S_IWUSR) == 0;
-    device::DeviceSetAttributes(api, ceDest,
-                                ce::FILE_ATTRIBUTE_ARCHIVE |
-                                    (readOnly ? ce::FILE_ATTRIBUTE_READONLY : 0));
+    device::DeviceSetAttributes(
+        api, ceDest, ce::FILE_ATTRIBUTE_ARCHIVE | (readOnly ? ce::FILE_ATTRIBUTE_READONLY : 0));
     return true;
 }
 

@@ -93,8 +93,7 @@ bool CopyToPC(const std::string& ceSource, const std::string& pcDest, bool pcRec
         return fail(trOpenPC);
 
     ce::FILETIME created{}, accessed{}, written{};
-    const bool haveTimes =
-        api.CeGetFileTime(source.Get(), &created, &accessed, &written) != 0;
+    const bool haveTimes = api.CeGetFileTime(source.Get(), &created, &accessed, &written) != 0;
 
     std::vector<char> buffer;
     try {
@@ -109,7 +108,13 @@ bool CopyToPC(const std::string& ceSource, const std::string& pcDest, bool pcRec
     if (progress)
         context.Progress(0);
 
-    enum class Failure { None, Stopped, Read, Write };
+    enum class Failure
+    {
+        None,
+        Stopped,
+        Read,
+        Write
+    };
     Failure failure = Failure::None;
     uint64_t copied = 0;
     int retries = 0;
@@ -146,7 +151,9 @@ bool CopyToPC(const std::string& ceSource, const std::string& pcDest, bool pcRec
     if (progress)
         context.Progress(100);
 
-    struct stat info{};
+    struct stat info
+    {
+    };
     const bool statOk = ::fstat(target.Get(), &info) == 0;
     if (failure == Failure::None && haveTimes) {
         const timespec times[2] = {FileTimeToTimespec(accessed), FileTimeToTimespec(written)};

@@ -70,8 +70,8 @@ TCommandOutcome ExecuteCommand(const TCopyCommand& command, RunContext& context)
         break;
     case ckConvertToCE:
     case ckConvertMoveToCE:
-        ok = ConvertToCE(command.PCPath, command.CePath, command.CeRecycleFolder,
-                         command.CeRecycle, command.ControlFilterMessage, command.Filter, context);
+        ok = ConvertToCE(command.PCPath, command.CePath, command.CeRecycleFolder, command.CeRecycle,
+                         command.ControlFilterMessage, command.Filter, context);
         if (ok && command.Kind == ckConvertMoveToCE &&
             !PCDeleteFileProc(command.PCPath, setting, context.RecycleBin)) {
             context.LastError = trDeletePC;

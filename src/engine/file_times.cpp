@@ -17,9 +17,9 @@ constexpr int64_t kTicksPerSecond = 10000000LL;
 
 ce::FILETIME TimespecToFileTime(const timespec& time)
 {
-    const int64_t ticks = (static_cast<int64_t>(time.tv_sec) + kEpochDifferenceSeconds) *
-                              kTicksPerSecond +
-                          static_cast<int64_t>(time.tv_nsec) / 100;
+    const int64_t ticks =
+        (static_cast<int64_t>(time.tv_sec) + kEpochDifferenceSeconds) * kTicksPerSecond +
+        static_cast<int64_t>(time.tv_nsec) / 100;
     return U64ToFileTime(ticks < 0 ? 0 : static_cast<uint64_t>(ticks));
 }
 
@@ -34,7 +34,9 @@ timespec FileTimeToTimespec(const ce::FILETIME& time)
 
 bool GetPcFileTimes(const std::string& path, ce::FILETIME& lastAccess, ce::FILETIME& lastWrite)
 {
-    struct stat info{};
+    struct stat info
+    {
+    };
     if (::stat(path.c_str(), &info) != 0)
         return false;
     lastAccess = TimespecToFileTime(info.st_atim);

@@ -18,7 +18,13 @@ public:
 private:
     struct Token
     {
-        enum class Type { Literal, AnyOne, AnyRun, Set } type = Type::Literal;
+        enum class Type
+        {
+            Literal,
+            AnyOne,
+            AnyRun,
+            Set
+        } type = Type::Literal;
         char32_t literal = 0;
         bool negated = false;
         std::vector<std::pair<char32_t, char32_t>> ranges;

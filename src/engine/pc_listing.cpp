@@ -21,7 +21,9 @@ PcFolderListing::PcFolderListing(const std::string& folder)
         const std::string name = item->d_name;
         if (name == "." || name == "..")
             continue;
-        struct stat info{};
+        struct stat info
+        {
+        };
         if (::fstatat(dirFd, item->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0)
             continue;
         PcEntry entry;

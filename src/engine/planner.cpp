@@ -178,8 +178,8 @@ private:
         const TProgressReport report = MakeProgressReport(m_job.Name, command);
         command.DetailIndex =
             common::HasRepFoundItemProc()
-                ? common::CallRepFoundItemProc({report.Found ? 1 : 0, report.JobName,
-                                                report.Folder, report.FileName, report.Kind})
+                ? common::CallRepFoundItemProc({report.Found ? 1 : 0, report.JobName, report.Folder,
+                                                report.FileName, report.Kind})
                 : -1;
         m_job.Commands.push_back(std::move(command));
         ++m_count;
@@ -255,8 +255,7 @@ private:
                 pcListing.reset();
         }
         const PcFolderListing* pcEntries = pcListing ? &*pcListing : nullptr;
-        const std::string search =
-            common::IncludeTrailingDeviceSeparator(ceDir) + SearchPattern();
+        const std::string search = common::IncludeTrailingDeviceSeparator(ceDir) + SearchPattern();
         bool stopped = false;
         device.List(search, [&](const DeviceEntry& entry) {
             if (Stopped()) {
@@ -373,8 +372,8 @@ private:
         return listing.FirstOfCaseGroup(name);
     }
 
-    bool PcItem(const PcFolderListing& listing, const std::string& pcDir,
-                const std::string& relDir, const PcEntry& entry)
+    bool PcItem(const PcFolderListing& listing, const std::string& pcDir, const std::string& relDir,
+                const PcEntry& entry)
     {
         const std::string& name = entry.Name;
         const std::string pcPath = common::JoinPcPath(pcDir, name);

@@ -15,23 +15,23 @@ using Side = TKindSide;
 using Rec = TKindRecord;
 
 const std::array<TKindInfo, 17> kKinds = {{
-    {0, Side::PC, Rec::None},       // ckNone
-    {1122, Side::PC, Rec::CeTime},  // ckMakeDirPC
-    {1122, Side::CE, Rec::PCTime},  // ckMakeDirCE
-    {1120, Side::PC, Rec::None},    // ckDeletePC
-    {1120, Side::CE, Rec::None},    // ckDeleteCE
-    {1115, Side::CE, Rec::CeTime},  // ckCopyToPC
-    {1116, Side::PC, Rec::PCTime},  // ckCopyToCE
-    {1115, Side::CE, Rec::CeTime},  // ckConvertToPC
-    {1116, Side::PC, Rec::PCTime},  // ckConvertToCE
-    {1117, Side::CE, Rec::None},    // ckMoveToPC
-    {1119, Side::PC, Rec::None},    // ckMoveToCE
-    {1117, Side::CE, Rec::None},    // ckConvertMoveToPC
-    {1119, Side::PC, Rec::None},    // ckConvertMoveToCE
-    {1121, Side::PC, Rec::None},    // ckRemoveDirPC
-    {1121, Side::CE, Rec::None},    // ckRemoveDirCE
-    {1117, Side::CE, Rec::None},    // ckMoveDirToPC
-    {1119, Side::PC, Rec::None},    // ckMoveDirToCE
+    {0, Side::PC, Rec::None},      // ckNone
+    {1122, Side::PC, Rec::CeTime}, // ckMakeDirPC
+    {1122, Side::CE, Rec::PCTime}, // ckMakeDirCE
+    {1120, Side::PC, Rec::None},   // ckDeletePC
+    {1120, Side::CE, Rec::None},   // ckDeleteCE
+    {1115, Side::CE, Rec::CeTime}, // ckCopyToPC
+    {1116, Side::PC, Rec::PCTime}, // ckCopyToCE
+    {1115, Side::CE, Rec::CeTime}, // ckConvertToPC
+    {1116, Side::PC, Rec::PCTime}, // ckConvertToCE
+    {1117, Side::CE, Rec::None},   // ckMoveToPC
+    {1119, Side::PC, Rec::None},   // ckMoveToCE
+    {1117, Side::CE, Rec::None},   // ckConvertMoveToPC
+    {1119, Side::PC, Rec::None},   // ckConvertMoveToCE
+    {1121, Side::PC, Rec::None},   // ckRemoveDirPC
+    {1121, Side::CE, Rec::None},   // ckRemoveDirCE
+    {1117, Side::CE, Rec::None},   // ckMoveDirToPC
+    {1119, Side::PC, Rec::None},   // ckMoveDirToCE
 }};
 
 } // namespace

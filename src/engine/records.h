@@ -13,7 +13,8 @@ namespace tervane::engine {
 
 using storage::TLogData;
 
-enum TCommandKind : int32_t {
+enum TCommandKind : int32_t
+{
     ckNone = 0,
     ckMakeDirPC = 1,
     ckMakeDirCE = 2,
@@ -33,7 +34,8 @@ enum TCommandKind : int32_t {
     ckMoveDirToCE = 16,
 };
 
-enum TTransferResult : int32_t {
+enum TTransferResult : int32_t
+{
     trOk = 0,
     trOpenPC = 1,
     trOpenCE = 2,
@@ -97,7 +99,8 @@ struct TProgressReport
 
 // Something the planner met that it could not plan and that the run must report as a failed
 // item (an error line and a session-log line), never drop silently.
-enum class TPlanIssueKind : int32_t {
+enum class TPlanIssueKind : int32_t
+{
     // A device name that is not a single PC path component ("/" inside, "." or ".."), or a PC
     // name holding a backslash: never joined into a path. Text: message 1068.
     UnusableName,
@@ -138,8 +141,17 @@ struct TJobInfo
 };
 
 // Per-kind presentation and recording. The log texts themselves come from storage/log_texts.h.
-enum class TKindSide : int32_t { PC, CE };
-enum class TKindRecord : int32_t { None, PCTime, CeTime };
+enum class TKindSide : int32_t
+{
+    PC,
+    CE
+};
+enum class TKindRecord : int32_t
+{
+    None,
+    PCTime,
+    CeTime
+};
 
 struct TKindInfo
 {

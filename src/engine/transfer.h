@@ -25,8 +25,8 @@ class RecycleBin;
 namespace tervane::engine {
 
 // Copy chunk sizes.
-constexpr uint32_t kPcChunkBytes = 524288;    // device to PC
-constexpr uint32_t kCeChunkBytes = 524287;    // PC to device
+constexpr uint32_t kPcChunkBytes = 524288;        // device to PC
+constexpr uint32_t kCeChunkBytes = 524287;        // PC to device
 constexpr uint64_t kRestartAboveBytes = 1048576;  // restart the connection before larger copies
 constexpr uint64_t kProgressAboveBytes = 2097152; // per-file progress only above this size
 

@@ -91,13 +91,17 @@ std::string DeviceTemporaryPath(const std::string& ceDest, const std::string& su
 
 bool PcPathExists(const std::string& path)
 {
-    struct stat info{};
+    struct stat info
+    {
+    };
     return ::lstat(path.c_str(), &info) == 0;
 }
 
 bool PcIsDirectory(const std::string& path)
 {
-    struct stat info{};
+    struct stat info
+    {
+    };
     return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 

@@ -45,8 +45,8 @@ private:
 inline ce::FILETIME At(int hours, int minutes, int seconds)
 {
     constexpr uint64_t kJan2024 = 133485408000000000ULL;
-    const uint64_t offset = (static_cast<uint64_t>(hours) * 3600 + minutes * 60 + seconds) *
-                            10000000ULL;
+    const uint64_t offset =
+        (static_cast<uint64_t>(hours) * 3600 + minutes * 60 + seconds) * 10000000ULL;
     return U64ToFileTime(kJan2024 + offset);
 }
 

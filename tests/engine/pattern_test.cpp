@@ -18,7 +18,6 @@ void PrintTo(const PatternRow& row, std::ostream* out)
     *out << row.intent;
 }
 
-
 class PatternTest : public testing::TestWithParam<PatternRow>
 {
 };

@@ -45,7 +45,10 @@ protected:
         std::filesystem::create_directories(Pc(rel));
         test::SetTime(Pc(rel), time);
     }
-    void CeFile(const std::string& rel, const ce::FILETIME& time) { m_device.AddFile(Ce(rel), time); }
+    void CeFile(const std::string& rel, const ce::FILETIME& time)
+    {
+        m_device.AddFile(Ce(rel), time);
+    }
     void CeFolder(const std::string& rel, const ce::FILETIME& time)
     {
         m_device.AddFolder(Ce(rel), time);
@@ -104,7 +107,6 @@ void PrintTo(const DeviceRow& row, std::ostream* out)
 {
     *out << row.intent;
 }
-
 
 class DevicePassTable : public PlannerFixture, public testing::TestWithParam<DeviceRow>
 {
@@ -170,8 +172,7 @@ const DeviceRow kDeviceRows[] = {
     {"TwoWayNewDeviceFolder", 0, 0, true, false, kT0, {}, false, {}, ckMakeDirPC},
     {"TwoWayFolderDeletedOnPc", 0, 0, true, false, kT0, {}, true, kT0, ckRemoveDirCE},
     {"TwoWayFileDeletedOnPcWithinTolerance", 0, 0, false, false, kT4, {}, true, kT0, ckDeleteCE},
-    {"TwoWayFileChangedOnDeviceAfterDeletion", 0, 0, false, false, kT6, {}, true, kT0,
-     ckCopyToPC},
+    {"TwoWayFileChangedOnDeviceAfterDeletion", 0, 0, false, false, kT6, {}, true, kT0, ckCopyToPC},
     {"BothFoldersNeedNothing", 0, 0, true, true, kT0, kLater, false, {}, ckNone},
     {"BothFoldersOneWayNeedNothing", 1, 0, true, true, kT0, kLater, false, {}, ckNone},
     {"ToCePcNewer", 1, 0, false, true, kT0, kT6, false, {}, ckCopyToCE},
@@ -208,7 +209,6 @@ void PrintTo(const PcRow& row, std::ostream* out)
 {
     *out << row.intent;
 }
-
 
 class PcPassTable : public PlannerFixture, public testing::TestWithParam<PcRow>
 {

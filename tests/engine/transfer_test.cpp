@@ -155,7 +155,6 @@ void PrintTo(const FailureRow& row, std::ostream* out)
     *out << row.intent;
 }
 
-
 class TransferFailureTest : public TransferTest, public testing::WithParamInterface<FailureRow>
 {
 };
