@@ -4,10 +4,10 @@
 #include "wide_text.h"
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
-#include <unistd.h>
+#include <time.h>
 
-#include <cerrno>
 #include <climits>
 #include <cstdlib>
 
@@ -15,24 +15,21 @@ namespace tervane::devsim {
 
 namespace {
 
-bool ReadAll(int fd, std::string& content)
+constexpr int64_t kRevalidateMs = 100;
+
+int64_t CoarseNowMs()
 {
-    content.clear();
-    char buffer[4096];
-    for (;;) {
-        const ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-            return false;
-        if (n == 0)
-            return true;
-        content.append(buffer, static_cast<std::size_t>(n));
-    }
+    timespec now{};
+    ::clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
+    return static_cast<int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1'000'000;
 }
 
-std::shared_ptr<const Connection> MakeConnection(const ConnectionState& state)
+std::shared_ptr<const Connection> ReadConnection(const std::string& home)
 {
+    KeyValueFile file;
+    if (!file.Load(DeviceStore(home).StatePath()))
+        return nullptr;
+    const ConnectionState state = StateFromFile(file);
     if (!state.Connected)
         return nullptr;
     auto connection = std::make_shared<Connection>();
@@ -62,54 +59,74 @@ bool Connection::IsStorageCard(const std::string& topLevelName) const
 
 ConnectionWatcher::~ConnectionWatcher()
 {
-    Forget();
+    Unmap();
 }
 
-void ConnectionWatcher::Forget()
+void ConnectionWatcher::Unmap()
 {
-    if (m_fd >= 0)
-        ::close(m_fd);
-    m_fd = -1;
+    if (m_generation != nullptr)
+        ::munmap(const_cast<uint64_t*>(m_generation), sizeof(uint64_t));
+    m_generation = nullptr;
     m_dev = 0;
     m_ino = 0;
+}
+
+void ConnectionWatcher::Watch(const std::string& home)
+{
+    std::lock_guard lock(m_mutex);
+    if (home == m_home)
+        return;
+    Unmap();
+    m_home = home;
+    m_haveSeen = false;
     m_current.reset();
 }
 
-void ConnectionWatcher::Watch(const std::string& statePath)
+// Maps the generation file when it appeared or was replaced.
+void ConnectionWatcher::Revalidate()
 {
-    std::lock_guard lock(m_mutex);
-    if (statePath == m_path)
+    m_lastCheckMs = CoarseNowMs();
+    const std::string path = DeviceStore::GenerationPath(m_home);
+    struct stat info;
+    if (::stat(path.c_str(), &info) != 0 || info.st_size < static_cast<off_t>(sizeof(uint64_t))) {
+        Unmap();
         return;
-    Forget();
-    m_path = statePath;
+    }
+    if (m_generation != nullptr && info.st_dev == m_dev && info.st_ino == m_ino)
+        return;
+    Unmap();
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    void* map = ::mmap(nullptr, sizeof(uint64_t), PROT_READ, MAP_SHARED, fd, 0);
+    ::close(fd);
+    if (map == MAP_FAILED)
+        return;
+    m_generation = static_cast<const uint64_t*>(map);
+    m_dev = info.st_dev;
+    m_ino = info.st_ino;
+    m_haveSeen = false; // read the state once for the new file
 }
 
 std::shared_ptr<const Connection> ConnectionWatcher::Current()
 {
     std::lock_guard lock(m_mutex);
-    struct stat info;
-    if (m_path.empty() || ::stat(m_path.c_str(), &info) != 0) {
-        Forget();
+    if (m_home.empty())
+        return nullptr;
+    if (m_generation == nullptr || CoarseNowMs() - m_lastCheckMs >= kRevalidateMs)
+        Revalidate();
+    if (m_generation == nullptr) {
+        // The store has never connected anything here (or was removed): nothing is connected.
+        m_haveSeen = false;
+        m_current.reset();
         return nullptr;
     }
-    if (m_fd >= 0 && info.st_dev == m_dev && info.st_ino == m_ino)
+    const uint64_t generation = __atomic_load_n(m_generation, __ATOMIC_ACQUIRE);
+    if (m_haveSeen && generation == m_seen)
         return m_current;
-
-    const int fd = ::open(m_path.c_str(), O_RDONLY | O_CLOEXEC);
-    std::string content;
-    if (fd < 0 || ::fstat(fd, &info) != 0 || !ReadAll(fd, content)) {
-        if (fd >= 0)
-            ::close(fd);
-        Forget();
-        return nullptr;
-    }
-    Forget();
-    m_fd = fd;
-    m_dev = info.st_dev;
-    m_ino = info.st_ino;
-    KeyValueFile file;
-    file.Parse(content);
-    m_current = MakeConnection(StateFromFile(file));
+    m_current = ReadConnection(m_home);
+    m_seen = generation;
+    m_haveSeen = true;
     return m_current;
 }
 

@@ -1,6 +1,7 @@
-// Follows the state file so that every call sees the current connection. The check is one
-// stat per call; the file is re-read only when it was replaced. The watcher keeps the file it
-// read open, so a replaced file can never come back under the same inode number unnoticed.
+// Follows the connection so that every call sees the current one without a system call: the
+// store publishes the connection generation in a small file that the watcher maps, and the
+// state file is read again only when that number changed. A replaced generation file is
+// noticed within a tenth of a second.
 #pragma once
 
 #include "device_store.h"
@@ -32,18 +33,23 @@ public:
     ConnectionWatcher(const ConnectionWatcher&) = delete;
     ConnectionWatcher& operator=(const ConnectionWatcher&) = delete;
 
-    void Watch(const std::string& statePath);
+    // Follows the store in home (see DeviceStore).
+    void Watch(const std::string& home);
     // The connected device, or null.
     std::shared_ptr<const Connection> Current();
 
 private:
-    void Forget();
+    void Revalidate();
+    void Unmap();
 
     std::mutex m_mutex;
-    std::string m_path;
-    int m_fd = -1;
+    std::string m_home;
+    const uint64_t* m_generation = nullptr; // mapped; null while the file is missing
     dev_t m_dev = 0;
     ino_t m_ino = 0;
+    int64_t m_lastCheckMs = 0;
+    bool m_haveSeen = false;
+    uint64_t m_seen = 0;
     std::shared_ptr<const Connection> m_current;
 };
 

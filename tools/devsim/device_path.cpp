@@ -112,9 +112,8 @@ bool SplitDevicePath(const std::string& path, bool wildcardLeaf, std::vector<std
     return true;
 }
 
-bool IsDeviceName(const std::string& name)
+bool ToDeviceName(const std::string& name, std::u16string& wide)
 {
-    std::u16string wide;
     return name != "." && name != ".." && IsValidComponent(name, false) &&
            Utf8ToWide(name, wide) && wide.size() < static_cast<std::size_t>(ce::MAX_PATH);
 }

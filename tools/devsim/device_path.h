@@ -34,8 +34,9 @@ struct HostEntry
 // the characters < > : " | and, except in the last part when wildcardLeaf, * and ?.
 bool SplitDevicePath(const std::string& path, bool wildcardLeaf, std::vector<std::string>& parts);
 
-// True for a host name the device can show: valid UTF-8, no character the device refuses.
-bool IsDeviceName(const std::string& name);
+// True for a host name the device can show (valid UTF-8, no character the device refuses,
+// short enough); gives its UTF-16 form.
+bool ToDeviceName(const std::string& name, std::u16string& wide);
 
 ResolveStatus ResolveDevicePath(const Connection& connection, const std::string& devicePath,
                                 bool wildcardLeaf, HostEntry& entry);

@@ -43,7 +43,7 @@ ce::HRESULT DeviceSimulator::CeRapiInit(const SimulatorSettings& settings)
         // Another device world: nothing opened in the old one may be used in the new one.
         m_handles.Clear();
         m_home = settings.Home;
-        m_watcher.Watch(m_home + "/state");
+        m_watcher.Watch(m_home);
     }
     ++m_starts;
     m_started = true;

@@ -3,6 +3,7 @@
 #include "key_value_file.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -86,6 +87,11 @@ DeviceStore::DeviceStore(std::string home) : m_home(std::move(home)) {}
 std::string DeviceStore::StatePath() const
 {
     return m_home + "/state";
+}
+
+std::string DeviceStore::GenerationPath(const std::string& home)
+{
+    return home + "/generation";
 }
 
 std::string DeviceStore::DevicePath(const std::string& name) const
@@ -187,7 +193,16 @@ bool DeviceStore::WriteState(const ConnectionState& state) const
     file.Add("Connected", state.Connected ? "1" : "0");
     if (state.Connected)
         WriteDevice(file, state.Device);
-    return file.Save(StatePath());
+    if (!file.Save(StatePath()))
+        return false;
+    // Written in place (never replaced): readers keep it mapped.
+    const int fd = ::open(GenerationPath(m_home).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    if (fd < 0)
+        return false;
+    const uint64_t generation = state.Generation;
+    const bool written = ::pwrite(fd, &generation, sizeof generation, 0) ==
+                         static_cast<ssize_t>(sizeof generation);
+    return ::close(fd) == 0 && written;
 }
 
 StoreResult DeviceStore::Connect(const std::string& name, ConnectionState& state)

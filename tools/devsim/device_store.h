@@ -60,6 +60,9 @@ public:
 
     const std::string& Home() const { return m_home; }
     std::string StatePath() const;
+    // The connection generation, rewritten in place after every change of the state file, so
+    // that the library notices a change without reading the state.
+    static std::string GenerationPath(const std::string& home);
 
     // Stores a new device; the root becomes its canonical absolute path and missing
     // storage-card folders are created in it.

@@ -61,7 +61,7 @@ bool ListFolder(const Connection& connection, const HostEntry& folder, const std
     entries.reserve(names.size());
     std::u16string wide;
     for (const auto& [folded, name] : names) {
-        if (!IsDeviceName(name) || !Utf8ToWide(name, wide))
+        if (!ToDeviceName(name, wide))
             continue;
         struct stat info;
         if (::fstatat(dirFd, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0)
