@@ -36,6 +36,8 @@ namespace ce = tervane::ce;
 using Clock = std::chrono::steady_clock;
 
 constexpr std::size_t kChunkBytes = 512 * 1024;
+// Best of several rounds: the page cache and other work on the machine make single runs noisy.
+constexpr int kRounds = 3;
 
 double SecondsSince(Clock::time_point start)
 {
@@ -94,11 +96,14 @@ bool BenchFind(TRapiFunc& rapi, const fs::path& root, int files)
         std::ofstream(folder / ("file" + std::to_string(i) + ".txt"));
 
     double best = 1e9;
-    for (int round = 0; round < 3; ++round) {
+    double bestFirst = 1e9;
+    double bestNext = 1e9;
+    for (int round = 0; round < kRounds; ++round) {
         const auto start = Clock::now();
         ce::CE_FIND_DATA data{};
         int found = 0;
         const ce::HANDLE find = rapi.CeFindFirstFile(u"\\Many\\*.*", &data);
+        const double firstSeconds = SecondsSince(start);
         if (find == ce::INVALID_HANDLE_VALUE) {
             std::cerr << "the walk could not start\n";
             return false;
@@ -113,9 +118,12 @@ bool BenchFind(TRapiFunc& rapi, const fs::path& root, int files)
             return false;
         }
         best = std::min(best, seconds * 1e6 / found);
+        bestFirst = std::min(bestFirst, firstSeconds * 1e3);
+        bestNext = std::min(bestNext, (seconds - firstSeconds) * 1e6 / found);
     }
-    std::printf("find walk: %d entries, %.2f us per entry (target under 5 us): %s\n", files, best,
-                best < 5.0 ? "met" : "MISSED");
+    std::printf("find walk: %d entries, %.2f us per entry (target under 5 us): %s\n"
+                "  of which find-first %.1f ms, find-next %.2f us per entry\n",
+                files, best, best < 5.0 ? "met" : "MISSED", bestFirst, bestNext);
     return true;
 }
 
@@ -204,29 +212,39 @@ bool BenchTransfer(TRapiFunc& rapi, const fs::path& scratch, const fs::path& roo
         return false;
     }
 
-    // cp first, so that the source is in the page cache for every contender alike.
-    auto start = Clock::now();
-    if (Run({"cp", source.string(), (pc / "cp.bin").string()}) != 0) {
-        std::cerr << "cp failed\n";
-        return false;
-    }
-    const double cpSeconds = SecondsSince(start);
-    fs::remove(pc / "cp.bin");
+    // Each contender gets several rounds, interleaved, so that writeback of the previous
+    // round's output weighs on all of them alike; the best round counts.
+    double cpSeconds = 1e9;
+    double writeSeconds = 1e9;
+    double readSeconds = 1e9;
+    for (int round = 0; round < kRounds; ++round) {
+        auto start = Clock::now();
+        if (Run({"cp", source.string(), (pc / "cp.bin").string()}) != 0) {
+            std::cerr << "cp failed\n";
+            return false;
+        }
+        cpSeconds = std::min(cpSeconds, SecondsSince(start));
+        fs::remove(pc / "cp.bin");
 
-    start = Clock::now();
-    if (!WriteToDevice(rapi, source, "\\big.bin") || fs::file_size(root / "big.bin") != bytes) {
-        std::cerr << "writing to the device failed\n";
-        return false;
-    }
-    Report("write to device", bytes, SecondsSince(start), cpSeconds);
+        start = Clock::now();
+        if (!WriteToDevice(rapi, source, "\\big.bin") || fs::file_size(root / "big.bin") != bytes) {
+            std::cerr << "writing to the device failed\n";
+            return false;
+        }
+        writeSeconds = std::min(writeSeconds, SecondsSince(start));
 
-    start = Clock::now();
-    if (!ReadFromDevice(rapi, "\\big.bin", pc / "back.bin") ||
-        fs::file_size(pc / "back.bin") != bytes) {
-        std::cerr << "reading from the device failed\n";
-        return false;
+        start = Clock::now();
+        if (!ReadFromDevice(rapi, "\\big.bin", pc / "back.bin") ||
+            fs::file_size(pc / "back.bin") != bytes) {
+            std::cerr << "reading from the device failed\n";
+            return false;
+        }
+        readSeconds = std::min(readSeconds, SecondsSince(start));
+        fs::remove(pc / "back.bin");
+        fs::remove(root / "big.bin");
     }
-    Report("read from device", bytes, SecondsSince(start), cpSeconds);
+    Report("write to device", bytes, writeSeconds, cpSeconds);
+    Report("read from device", bytes, readSeconds, cpSeconds);
     return true;
 }
 

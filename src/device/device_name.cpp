@@ -49,7 +49,7 @@ bool ReadName(TRapiFunc& rapi, ce::HKEY key, common::Sleeper& sleeper, std::stri
 
 bool GetDeviceName(std::string& name, TRapiFunc& rapi, common::Sleeper& sleeper)
 {
-    name = kUnknownDeviceName;
+    name = std::string(kUnknownDeviceName);
 
     // Created rather than opened, so that a device without the key is not an error here.
     ce::HKEY key = 0;
