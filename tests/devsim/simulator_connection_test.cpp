@@ -177,3 +177,30 @@ TEST(DeviceWithoutNameTest, TheNameValueIsMissing)
 
 } // namespace
 } // namespace tervane::devsim::testing
+
+namespace tervane::devsim::testing {
+namespace {
+
+TEST(FreshHomeTest, AStartBeforeAnyDeviceExistsSeesTheFirstConnect)
+{
+    TempFolder temp;
+    DeviceSimulator sim;
+    SimulatorSettings settings;
+    settings.Home = temp.Path() + "/home-made-later";
+    ASSERT_EQ(sim.CeRapiInit(settings), 0);
+    ce::CEOSVERSIONINFO version{};
+    EXPECT_FALSE(sim.CeGetVersionEx(&version));
+
+    DeviceStore store(settings.Home);
+    DeviceConfig config;
+    config.Name = "late";
+    config.Root = temp.Path();
+    ASSERT_EQ(store.Create(config), StoreResult::Ok);
+    ConnectionState state;
+    ASSERT_EQ(store.Connect("late", state), StoreResult::Ok);
+    EXPECT_TRUE(sim.CeGetVersionEx(&version));
+    sim.CeRapiUninit();
+}
+
+} // namespace
+} // namespace tervane::devsim::testing
