@@ -1,7 +1,9 @@
 // The binding and the helpers against the simulated device, when it is built beside the tests.
 // The simulator's command line plays the user plugging the device in and out.
 #include "device/device_fs.h"
+#include "device/device_name.h"
 #include "device/device_tree.h"
+#include "device/open_ce_folder.h"
 #include "device/rapi_func.h"
 #include "device/wide_text.h"
 
@@ -172,6 +174,46 @@ TEST_F(SimulatorTest, ListingGivesNamesAndSizesWithoutDots)
     EXPECT_EQ(entries[1].Name, "caf\xC3\xA9.txt");
     EXPECT_FALSE(entries[1].IsFolder());
     EXPECT_EQ(entries[1].Size, 5u);
+}
+
+TEST_F(SimulatorTest, DeviceNameIsReadFromItsRegistry)
+{
+    fs::create_directories(temp.path() / "named");
+    ASSERT_EQ(Devsim({"create", "named", "--root", (temp.path() / "named").string(),
+                      "--device-name", "Pocket \xE6\x97\xA5"}),
+              0);
+    ASSERT_EQ(Devsim({"connect", "named"}), 0);
+
+    std::string name;
+    EXPECT_TRUE(GetDeviceName(name, rapi(), sleeper));
+    EXPECT_EQ(name, "Pocket \xE6\x97\xA5");
+    EXPECT_TRUE(sleeper.waits.empty());
+}
+
+TEST_F(SimulatorTest, DeviceWithoutANameGivesTheDashAfterThreeAttempts)
+{
+    fs::create_directories(temp.path() / "nameless");
+    ASSERT_EQ(Devsim({"create", "nameless", "--root", (temp.path() / "nameless").string(),
+                      "--device-name", ""}),
+              0);
+    ASSERT_EQ(Devsim({"connect", "nameless"}), 0);
+
+    std::string name;
+    EXPECT_FALSE(GetDeviceName(name, rapi(), sleeper));
+    EXPECT_EQ(name, "-");
+    EXPECT_EQ(sleeper.waits, (std::vector<uint32_t>{500, 20, 500, 20, 500, 20}));
+}
+
+TEST_F(SimulatorTest, DeviceFolderOpensAsItsHostFolder)
+{
+    fs::create_directories(root() / "My Documents");
+    ASSERT_EQ(Devsim({"connect", "pda"}), 0);
+
+    std::string host;
+    ASSERT_TRUE(OpenCEFolder("\\My Documents", 7, rapi(), host));
+    EXPECT_TRUE(fs::equivalent(host, root() / "My Documents"));
+    ASSERT_TRUE(OpenCEFolder("\\\\", 7, rapi(), host));
+    EXPECT_TRUE(fs::equivalent(host, root()));
 }
 
 } // namespace
