@@ -222,10 +222,8 @@ TEST_P(JobExecQuestionTest, OpenQuestionIsPolledEvery100Ms)
     EXPECT_EQ(Exists(DevDir("docs") + "/a.txt"), GetParam().Executed);
     EXPECT_EQ(summary.Forced, GetParam().Stopped);
     EXPECT_EQ(m_observer.PauseCloses, GetParam().Closes);
-    if (GetParam().Stopped)
-        EXPECT_EQ(m_observer.LastStatus(0), "Sync Stopped NOW");
-    else
-        EXPECT_EQ(m_observer.LastStatus(0), "Complete NOW");
+    EXPECT_EQ(m_observer.LastStatus(0),
+              GetParam().Stopped ? "Sync Stopped NOW" : "Complete NOW");
 }
 
 INSTANTIATE_TEST_SUITE_P(
