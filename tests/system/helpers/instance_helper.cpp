@@ -35,6 +35,8 @@ bool HasWord(const QStringList& arguments, const char* word)
 void LeaveTrace(const QString& role)
 {
     const QString folder = QString::fromLocal8Bit(qgetenv("XDG_RUNTIME_DIR"));
+    if (folder.isEmpty())
+        return; // only tests read the traces, and they always name the folder
     QSaveFile trace(QDir(folder).filePath(QStringLiteral("ran-") + role));
     if (trace.open(QIODevice::WriteOnly)) {
         trace.write(QCoreApplication::arguments().join(QLatin1Char(' ')).toUtf8());
