@@ -20,8 +20,8 @@
 # tervane-run syncs the tree one way (PC to device, Sync style) into a simulated device whose
 # file system is the destination folder, with no pause before device calls. It still waits
 # 100 ms before creating each device file (the copy's pacing for real devices), so its initial
-# copy costs at least 0.1 s per file. Peak memory is GNU
-# time's maximum resident set of the largest single process of a tool (the peak over the runs).
+# copy costs at least 0.1 s per file. Peak memory is GNU time's maximum resident set of the
+# largest single process of a tool (the peak over the runs).
 set -euo pipefail
 
 HERE=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
