@@ -1,0 +1,61 @@
+// TPauseForm: the question before a job whose option asks for it. Not modal; the answer goes to
+// the run through a PauseAnswer. Created for one question and destroyed after it.
+#pragma once
+
+#include "engine/run_observer.h"
+
+#include <QDialog>
+
+#include <string>
+
+class QLabel;
+class QPushButton;
+class QWidget;
+
+namespace tervane::storage {
+class IniFile;
+}
+
+namespace tervane::dialogs {
+
+class TPauseForm final : public QDialog
+{
+    Q_OBJECT
+
+public:
+    // settings: the program settings file, where PauseFormPos is kept (may be null). The place
+    // is read here and written back by the destructor; without one the form centres on owner.
+    TPauseForm(const std::string& jobName, int itemCount, engine::PauseAnswer& answer,
+               storage::IniFile* settings, QWidget* owner = nullptr);
+    ~TPauseForm() override;
+
+    // Shows the question without waiting (answer.DialogOpen is expected to be set by the run).
+    void Ask();
+
+    // The text shown: message 1219 with the name and the count.
+    QString QuestionText() const;
+    QLabel* Label() const { return m_label; }
+    QPushButton* OkButton() const { return m_btOK; }
+    QPushButton* CancelButton() const { return m_btCancel; }
+
+    void done(int result) override;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void Relayout();
+
+    engine::PauseAnswer& m_answer;
+    storage::IniFile* m_settings;
+    QLabel* m_icon = nullptr;
+    QWidget* m_panel = nullptr;
+    QLabel* m_label = nullptr;
+    QWidget* m_buttonBar = nullptr;
+    QPushButton* m_btOK = nullptr;
+    QPushButton* m_btCancel = nullptr;
+    QString m_text;
+};
+
+} // namespace tervane::dialogs
