@@ -1,0 +1,165 @@
+#include "app/program_session.h"
+
+#include "app/language.h"
+#include "app/main_form.h"
+#include "app/message_boxes.h"
+#include "app/message_text.h"
+#include "app/start_up.h"
+#include "app/tick_clock.h"
+#include "common/messages.h"
+#include "common/path_names.h"
+#include "common/sleeper.h"
+#include "common/text_utils.h"
+#include "device/rapi_func.h"
+#include "engine/varnock_control.h"
+#include "storage/datadir.h"
+#include "storage/ini_file.h"
+#include "system/autostart.h"
+#include "system/instance.h"
+#include "system/recycle_bin.h"
+#include "system/registry.h"
+
+#include <QApplication>
+#include <QLibraryInfo>
+#include <QTranslator>
+
+#include <filesystem>
+
+namespace tervane::app {
+
+namespace {
+
+constexpr int kDefaultPauseMs = 20;
+
+// Registration errors of the "reg" role, which has no window of its own.
+class BoxRegistrationNotifier final : public system::RegistrationNotifier
+{
+public:
+    explicit BoxRegistrationNotifier(MessageBoxes& boxes) : m_boxes(boxes) {}
+    void ShowError(const std::string& text) override
+    {
+        m_boxes.Show(nullptr, ErrorCaption(), ToQ(text), BoxIcon::Error, BoxButtons::Ok);
+    }
+
+private:
+    MessageBoxes& m_boxes;
+};
+
+std::string ProgramPath()
+{
+    return ToStd(QCoreApplication::applicationFilePath());
+}
+
+std::string ProgramFolder()
+{
+    return ToStd(QCoreApplication::applicationDirPath());
+}
+
+} // namespace
+
+ProgramSession::ProgramSession(CommandLine commandLine, system::PowerControl* power)
+    : m_commandLine(std::move(commandLine)), m_power(power)
+{
+}
+
+int ProgramSession::Run()
+{
+    QApplication::setApplicationName(ProgramCaption());
+    QApplication::setApplicationDisplayName(ProgramCaption());
+    QtMessageBoxes boxes;
+    common::ThreadSleeper sleeper;
+    QtProcessLauncher launcher;
+    system::Registry registry(system::DefaultRegistryDirectory());
+    BoxRegistrationNotifier notifier(boxes);
+    const std::string instancePath = system::DefaultInstancePath();
+    system::SingleInstance instance(instancePath);
+
+    StartUpServices services;
+    services.Boxes = &boxes;
+    services.Sleeper = &sleeper;
+    services.Launcher = &launcher;
+    services.Instance = &instance;
+    services.ProgramPath = ProgramPath();
+    services.RapiLibraryPath = device::DefaultRapiLibraryPath();
+    services.AutoRegister = [&](bool autoStart, bool autoEnd, int waitSec) {
+        system::AutoStartRegistration registration(registry, ProgramPath(), notifier);
+        return registration.AutoRegister(autoStart, autoEnd, waitSec);
+    };
+    services.SendRegistrationResult = [&](bool succeeded) {
+        return system::SendRegistrationResult(instancePath, succeeded);
+    };
+    services.SendEndRequest = [&] { return system::SendEndRequest(instancePath, sleeper); };
+    services.RunWindows = [this, &instance] {
+        m_instance = &instance;
+        return RunWindows();
+    };
+    return RunStartUp(m_commandLine, services);
+}
+
+int ProgramSession::RunWindows()
+{
+    const LanguageChoice language = ChooseLanguage(m_commandLine, common::UserLanguageId());
+    common::ResourceInit(language.MessageLanguage);
+    QTranslator translator;
+    if (language.JapaneseForms &&
+        translator.load(QStringLiteral(":/i18n/tervane_ja.qm")))
+        QApplication::installTranslator(&translator);
+
+    const std::string dataDir = common::IncludeTrailingPcSeparator(common::GetDataPath());
+    PrepareHelpFile(ProgramFolder(), dataDir, language.JapaneseHelp);
+
+    const storage::IniFile settings(storage::DataDir(dataDir).SettingsPath());
+    int pause = settings.ReadInt("Option", "DevicePauseMs", kDefaultPauseMs);
+    if (pause < 0)
+        pause = kDefaultPauseMs;
+
+    QtMessageBoxes boxes;
+    common::ThreadSleeper sleeper;
+    SteadyTickClock clock;
+    system::DesktopRecycleBin recycleBin;
+    system::Registry registry(system::DefaultRegistryDirectory());
+
+    MainFormServices services;
+    services.Boxes = &boxes;
+    services.Sleeper = &sleeper;
+    services.Clock = &clock;
+    services.RecycleBin = &recycleBin;
+    services.Registry = &registry;
+    services.Power = m_power;
+    MainFormPaths paths;
+    paths.DataDir = dataDir;
+    paths.ProgramPath = ProgramPath();
+    paths.RapiLibraryPath = device::DefaultRapiLibraryPath();
+    paths.DevicePauseMs = device::DevicePauseMs(static_cast<uint32_t>(pause));
+    paths.ConversionInstalled = engine::IsVarnockInstalled(registry);
+
+    TMainForm form(services, paths);
+    m_instance->SetMessageHandler([&form](int msg, int wParam) {
+        switch (msg) {
+        case system::kMsgEndRequest:
+            form.EndProgram();
+            break;
+        case system::kMsgRegistrationResult:
+            form.RegistrationResult(wParam);
+            break;
+        case system::kMsgReload:
+            if (!form.Running())
+                form.ReloadCurrentDevice();
+            break;
+        default:
+            break;
+        }
+    });
+    if (!form.Initialize())
+        return 0;
+    form.CreateOptionForm();
+    if (form.Settings().MainFormShow)
+        form.show();
+    else
+        form.showMinimized();
+    QApplication::exec();
+    m_instance->SetMessageHandler({});
+    return 0;
+}
+
+} // namespace tervane::app

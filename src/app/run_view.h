@@ -1,0 +1,78 @@
+// What a run shows in the main window, on the user-interface thread: the job list's rows and
+// status cells, the progress bars and labels, message boxes, and the run's windows (detail
+// view, question before a job, conversion).
+#pragma once
+
+#include "engine/run_observer.h"
+
+#include <functional>
+
+class QLabel;
+class QProgressBar;
+class QWidget;
+
+namespace tervane::app {
+
+class ConversionWindow;
+class DetailView;
+class JobListView;
+class MessageBoxes;
+class PauseQuestion;
+
+struct RunWidgets
+{
+    QWidget* MainWindow = nullptr;
+    JobListView* JobList = nullptr;
+    QProgressBar* RunProgress = nullptr;
+    QProgressBar* FileProgress = nullptr;
+    QLabel* ProgressLabel = nullptr;
+    QLabel* FileLabel = nullptr;
+};
+
+struct RunWindows
+{
+    DetailView* Detail = nullptr;
+    PauseQuestion* Pause = nullptr;
+    ConversionWindow* Conversion = nullptr;
+};
+
+class RunView final : public engine::RunObserver
+{
+public:
+    RunView(RunWidgets widgets, RunWindows windows, MessageBoxes& boxes, int detailStickAt,
+            std::function<void()> ended);
+
+    int RowCount() override;
+    std::string RowCaption(int row) override;
+    void SelectJobRow(int previousRow, int row) override;
+    void SetJobStatus(int row, const std::string& status) override;
+    void ShowStatusBox(const std::string& text) override;
+    void ShowErrorBox(const std::string& text) override;
+    void InitProgress(int maximum) override;
+    void SetProgressLabel(const std::string& text) override;
+    void StepProgress(const std::string& label) override;
+    void SetProgressPosition(int position) override;
+    void SetFileProgress(int percent) override;
+    void SetFileLabel(const std::string& text) override;
+    void ClearDetailRows() override;
+    int AddDetailRow(const engine::TProgressReport& report) override;
+    void SelectDetailRow(int index) override;
+    void MarkDetailDone(int index) override;
+    void MarkDetailFailed(int index) override;
+    void CloseDetailView() override;
+    void OpenPauseDialog(const std::string& jobName, int itemCount,
+                         engine::PauseAnswer& answer) override;
+    void ClosePauseDialog() override;
+    void DestroyPauseDialog() override;
+    void StartConversion(engine::ConversionHandOff& handOff) override;
+    void SessionEnded() override;
+
+private:
+    RunWidgets m_widgets;
+    RunWindows m_windows;
+    MessageBoxes& m_boxes;
+    int m_detailStickAt;
+    std::function<void()> m_ended;
+};
+
+} // namespace tervane::app

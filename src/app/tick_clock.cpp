@@ -1,0 +1,13 @@
+#include "app/tick_clock.h"
+
+#include <chrono>
+
+namespace tervane::app {
+
+int64_t SteadyTickClock::NowMs()
+{
+    const auto now = std::chrono::steady_clock::now().time_since_epoch();
+    return std::chrono::duration_cast<std::chrono::milliseconds>(now).count();
+}
+
+} // namespace tervane::app
