@@ -49,7 +49,7 @@ bool ReadDeviceSize(device::TRapiFunc& api, ce::HANDLE file, uint64_t& size)
 // Restarts the connection before a large copy and waits for the device to answer again.
 int32_t RestartConnection(RunContext& context)
 {
-    SafeWait(kRestartWaitMs, context.Sleeper);
+    PacingWait(kRestartWaitMs, context);
     if (!context.Api.ReStart())
         return trOpenPC;
     for (int check = 0; check < kConnectChecks; ++check) {
@@ -150,7 +150,7 @@ bool CopyToCE(const std::string& pcSource, const std::string& ceDest, bool ceRec
     const std::string temporary = DeviceTemporaryPath(ceDest);
     ce::HANDLE created = ce::INVALID_HANDLE_VALUE;
     for (int attempt = 0; attempt < kCreateAttempts; ++attempt) {
-        SafeWait(kCreateWaitMs, context.Sleeper);
+        PacingWait(kCreateWaitMs, context);
         created = device::DeviceCreateForWrite(api, temporary);
         if (created != ce::INVALID_HANDLE_VALUE)
             break;
@@ -211,7 +211,7 @@ bool CopyToCE(const std::string& pcSource, const std::string& ceDest, bool ceRec
                 break;
             }
             if (reads > 0)
-                SafeWait(kRetryWaitMs, context.Sleeper);
+                PacingWait(kRetryWaitMs, context);
             if (!ReadDeviceSize(api, target.Get(), deviceSize)) {
                 code = trSizeMismatch;
                 break;

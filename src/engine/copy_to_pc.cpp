@@ -80,7 +80,7 @@ bool CopyToPC(const std::string& ceSource, const std::string& pcDest, bool pcRec
         return fail(trOpenCE);
     // A file still being written on the device may show 0 for a moment.
     for (int reads = 1; size == 0 && reads < kSizeReads; ++reads) {
-        SafeWait(kRetryWaitMs, context.Sleeper);
+        PacingWait(kRetryWaitMs, context);
         if (!ReadDeviceSize(api, source.Get(), size))
             return fail(trOpenCE);
     }

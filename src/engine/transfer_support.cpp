@@ -4,6 +4,7 @@
 #include "common/sleeper.h"
 #include "device/rapi_func.h"
 #include "device/wide_text.h"
+#include "engine/run_context.h"
 #include "engine/transfer.h"
 
 #include <cstdio>
@@ -118,6 +119,12 @@ uint32_t SafeWait(uint32_t milliseconds, common::Sleeper& sleeper)
         waited += kSafeWaitStepMs;
     }
     return waited;
+}
+
+void PacingWait(uint32_t milliseconds, RunContext& context)
+{
+    if (context.Api.PauseMs() > 0)
+        SafeWait(milliseconds, context.Sleeper);
 }
 
 } // namespace tervane::engine

@@ -3,6 +3,7 @@
 
 #include "device/ce_api.h"
 
+#include <cstdint>
 #include <string>
 
 namespace tervane::device {
@@ -10,6 +11,14 @@ class TRapiFunc;
 }
 
 namespace tervane::engine {
+
+struct RunContext;
+
+// The waits that only pace a slow device on the good path (before creating a file, before a
+// restart, between reads of a size that shows 0). They follow the device pause: a device run
+// without a pause (a fast link, tests, benchmarks) does not wait there. Waits after a failure
+// stay as they are.
+void PacingWait(uint32_t milliseconds, RunContext& context);
 
 // A device handle, closed on scope exit.
 class CeHandle final
