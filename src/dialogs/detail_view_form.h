@@ -69,9 +69,6 @@ public:
     // The action text of a command kind; empty for kinds without one.
     static QString ActionText(engine::TCommandKind kind);
 
-protected:
-    void paintEvent(QPaintEvent* event) override;
-
 private:
     void SetState(int index, int state);
     bool ValidRow(int index) const;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "dialogs/convert_info.h"
+#include "dialogs/dialog_prompts.h"
 
 #include <QDialog>
 #include <QPoint>
@@ -86,7 +87,8 @@ public:
     // written (the user has been told).
     bool SaveJob();
 
-    // Read back after OK.
+    // Read back after OK. JobName is the name of the job's file: a change of letter case only
+    // does not rename the job.
     std::string JobName() const;
     int32_t SyncTiming() const;
     int32_t Direction() const;
@@ -147,6 +149,9 @@ public:
     void GetCeFolder();
     void GetCeRecycleFolder();
     void ShowHelp();
+    // What the user choosing a direction or a timing does (the controls' own handlers).
+    void ChooseDirection(int direction);
+    void ChooseTiming(int timing);
 
     void done(int result) override;
 
@@ -155,7 +160,6 @@ protected:
 
 private:
     void BuildUi();
-    void DirectionChanged(int direction);
     void TimingClicked(int timing);
     void SetTiming(int timing);
     void UpdateTimingPicture(int timing);
@@ -182,6 +186,16 @@ private:
     bool m_timingPreset = false;
     // The job whose stored filters apply after a change of direction (empty for a new job).
     std::string m_filtersJob;
+    // The name of the file SaveJob wrote last.
+    std::string m_savedName;
+    // The job's conversion settings as loaded, kept when the component is missing.
+    struct StoredFilters
+    {
+        bool UseFilter = false;
+        bool ControlFilterMessage = false;
+        std::vector<std::string> Filters;
+    };
+    StoredFilters m_storedFilters;
 
     QTabWidget* m_tabs = nullptr;
     QLineEdit* m_edName = nullptr;

@@ -38,10 +38,11 @@ public:
     QPushButton* OkButton() const { return m_btOK; }
     QPushButton* CancelButton() const { return m_btCancel; }
 
+    // Every way of closing ends here: OK answers yes, anything else no (QDialog turns the title
+    // bar's close button and Escape into reject()).
     void done(int result) override;
 
 protected:
-    void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:

@@ -1,0 +1,91 @@
+#include "dialogs/er_show_form.h"
+
+#include "dialogs/message_text.h"
+#include "dialogs/window_place.h"
+#include "storage/ini_file.h"
+
+#include <QFile>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QVBoxLayout>
+
+namespace tervane::dialogs {
+
+namespace {
+
+constexpr int kMsgErrorFiles = 1040;
+constexpr const char* kSizeName = "ErShowFormSize";
+
+} // namespace
+
+TErShowForm::TErShowForm(storage::IniFile* settings, QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::WindowStaysOnTopHint), m_settings(settings)
+{
+    setWindowTitle(tr("잘못된 파일"));
+    setMinimumSize(200, 200);
+
+    m_lbJobStatus = new QLabel(this);
+    m_lbJobStatus->setObjectName(QStringLiteral("lbJobStatus"));
+    m_lbJobStatus->setTextFormat(Qt::PlainText);
+    QFont bold = m_lbJobStatus->font();
+    bold.setBold(true);
+    m_lbJobStatus->setFont(bold);
+    QPalette red = m_lbJobStatus->palette();
+    red.setColor(QPalette::WindowText, Qt::red);
+    m_lbJobStatus->setPalette(red);
+
+    m_mmLog = new QPlainTextEdit(this);
+    m_mmLog->setObjectName(QStringLiteral("mmLog"));
+    m_mmLog->setReadOnly(true);
+    m_mmLog->setLineWrapMode(QPlainTextEdit::NoWrap);
+    m_mmLog->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    m_mmLog->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+
+    m_btClose = new QPushButton(tr("닫기"), this);
+    m_btClose->setObjectName(QStringLiteral("btClose"));
+    connect(m_btClose, &QPushButton::clicked, this, &QDialog::accept);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(m_btClose);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(m_lbJobStatus);
+    layout->addWidget(m_mmLog, 1);
+    layout->addLayout(buttons);
+
+    resize(480, 320);
+    QSize size;
+    if (m_settings != nullptr && ReadSize(*m_settings, kSizeName, size))
+        resize(size.expandedTo(minimumSize()));
+}
+
+TErShowForm::~TErShowForm()
+{
+    if (m_settings != nullptr)
+        WriteSize(*m_settings, kSizeName, size());
+}
+
+bool TErShowForm::LoadLog(const std::string& jobName, const std::string& logPath)
+{
+    QFile file(FromUtf8(logPath));
+    if (!file.exists() || !file.open(QIODevice::ReadOnly))
+        return false;
+    m_mmLog->setPlainText(QString::fromUtf8(file.readAll()));
+    m_lbJobStatus->setText(FormatMsg(kMsgErrorFiles, {FromUtf8(jobName)}));
+    return true;
+}
+
+void TErShowForm::PlaceAt(const QPoint& at)
+{
+    const QScreen* screen = QGuiApplication::screenAt(at);
+    if (screen == nullptr)
+        screen = QGuiApplication::primaryScreen();
+    const QRect area = screen != nullptr ? screen->geometry() : DesktopRect();
+    move(PullInside(QRect(at, frameGeometry().size()), area));
+}
+
+} // namespace tervane::dialogs

@@ -1,0 +1,116 @@
+#include "dialogs/pause_form.h"
+
+#include "dialogs/message_text.h"
+#include "dialogs/window_place.h"
+#include "storage/ini_file.h"
+
+#include <QEvent>
+#include <QLabel>
+#include <QPushButton>
+#include <QStyle>
+
+namespace tervane::dialogs {
+
+namespace {
+
+constexpr int kMsgPauseQuestion = 1219;
+constexpr const char* kPlaceName = "PauseFormPos";
+constexpr int kIconLeft = 12;
+constexpr int kIconSize = 32;
+constexpr int kPanelTop = 12;
+constexpr int kButtonBarHeight = 41;
+constexpr int kButtonWidth = 75;
+constexpr int kButtonHeight = 25;
+constexpr int kButtonGap = 20;
+
+} // namespace
+
+TPauseForm::TPauseForm(const std::string& jobName, int itemCount, engine::PauseAnswer& answer,
+                       storage::IniFile* settings, QWidget* owner)
+    : QDialog(owner, Qt::Dialog | Qt::WindowStaysOnTopHint), m_answer(answer),
+      m_settings(settings)
+{
+    setWindowTitle(tr("PauseForm"));
+    setModal(false);
+    // The job name is the user's text: it is shown as text, never read as markup.
+    m_text = FormatMsg(kMsgPauseQuestion,
+                       {FromUtf8(jobName).toHtmlEscaped(), QString::number(itemCount)});
+
+    m_icon = new QLabel(this);
+    m_icon->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxQuestion).pixmap(kIconSize));
+    m_icon->setGeometry(kIconLeft, kPanelTop, kIconSize, kIconSize);
+    m_panel = new QWidget(this);
+    m_label = new QLabel(m_panel);
+    m_label->setTextFormat(Qt::RichText);
+    m_label->setText(m_text);
+    m_buttonBar = new QWidget(this);
+    m_btOK = new QPushButton(tr("확인"), m_buttonBar);
+    m_btOK->setObjectName(QStringLiteral("btOK"));
+    m_btOK->setDefault(true);
+    m_btCancel = new QPushButton(tr("취소"), m_buttonBar);
+    m_btCancel->setObjectName(QStringLiteral("btCancel"));
+    m_btOK->resize(kButtonWidth, kButtonHeight);
+    m_btCancel->resize(kButtonWidth, kButtonHeight);
+
+    connect(m_btOK, &QPushButton::clicked, this, &QDialog::accept);
+    connect(m_btCancel, &QPushButton::clicked, this, &QDialog::reject);
+    m_panel->installEventFilter(this);
+
+    m_label->adjustSize();
+    m_panel->resize(m_label->size());
+    Relayout();
+
+    QPoint place;
+    if (m_settings != nullptr && ReadPlace(*m_settings, kPlaceName, place))
+        move(place);
+    else if (owner != nullptr)
+        move(owner->geometry().center() - rect().center());
+}
+
+TPauseForm::~TPauseForm()
+{
+    if (m_settings != nullptr)
+        WritePlace(*m_settings, kPlaceName, pos());
+}
+
+QString TPauseForm::QuestionText() const
+{
+    return m_text;
+}
+
+void TPauseForm::Ask()
+{
+    show();
+    raise();
+    activateWindow();
+}
+
+void TPauseForm::Relayout()
+{
+    const int iconWidth = m_icon->width();
+    const int clientWidth = iconWidth + m_panel->width() + 3 * kIconLeft + 8;
+    const int clientHeight = m_panel->height() + 2 * kPanelTop + kButtonBarHeight;
+    m_panel->move(2 * kIconLeft + iconWidth, kPanelTop);
+    setFixedSize(clientWidth, clientHeight);
+    m_buttonBar->setGeometry(0, clientHeight - kButtonBarHeight, clientWidth, kButtonBarHeight);
+    const int okLeft = (clientWidth - 2 * m_btOK->width() - kButtonGap) / 2;
+    const int top = (kButtonBarHeight - kButtonHeight) / 2;
+    m_btOK->move(okLeft, top);
+    m_btCancel->move(okLeft + m_btOK->width() + kButtonGap, top);
+}
+
+bool TPauseForm::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_panel && event->type() == QEvent::Resize)
+        Relayout();
+    return QDialog::eventFilter(watched, event);
+}
+
+void TPauseForm::done(int result)
+{
+    m_answer.Accepted = result == QDialog::Accepted;
+    m_answer.DialogOpen = false;
+    QDialog::done(result);
+}
+
+} // namespace tervane::dialogs
