@@ -1,0 +1,112 @@
+// The question before a job: its text, its answers and its layout.
+#include "dialogs/pause_form.h"
+
+#include "common/messages.h"
+#include "storage/ini_file.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextDocument>
+
+using namespace tervane;
+using dialogs::TPauseForm;
+
+class PauseFormTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase() { common::ResourceInit(common::kLanguageEnglish); }
+
+    void questionNamesTheJobAndCountOnTwoLines()
+    {
+        engine::PauseAnswer answer;
+        TPauseForm form("Photos", 3, answer, nullptr);
+        QCOMPARE(form.QuestionText(),
+                 QStringLiteral("The job 'Photos' has 3 item(s) to be processed.<br>continue ?"));
+        QTextDocument document;
+        document.setHtml(form.Label()->text());
+        QString plain = document.toPlainText();
+        plain.replace(QChar::LineSeparator, u'\n');
+        const QStringList lines = plain.split(u'\n');
+        QCOMPARE(lines, (QStringList{QStringLiteral("The job 'Photos' has 3 item(s) to be processed."),
+                                     QStringLiteral("continue ?")}));
+        QCOMPARE(form.windowTitle(), QStringLiteral("PauseForm"));
+    }
+
+    void jobNameIsShownAsText()
+    {
+        engine::PauseAnswer answer;
+        TPauseForm form("A & <b>B</b>", 1, answer, nullptr);
+        QTextDocument document;
+        document.setHtml(form.Label()->text());
+        QVERIFY(document.toPlainText().contains(QStringLiteral("'A & <b>B</b>'")));
+    }
+
+    void answers_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<bool>("accepted");
+        QTest::newRow("OK") << "ok" << true;
+        QTest::newRow("Cancel") << "cancel" << false;
+        QTest::newRow("title bar close counts as Cancel") << "close" << false;
+        QTest::newRow("Escape counts as Cancel") << "escape" << false;
+    }
+
+    void answers()
+    {
+        QFETCH(QString, how);
+        QFETCH(bool, accepted);
+        engine::PauseAnswer answer;
+        answer.DialogOpen = true;
+        answer.Accepted = !accepted;
+        TPauseForm form("Job", 2, answer, nullptr);
+        form.Ask();
+        QVERIFY(form.isVisible());
+        if (how == QStringLiteral("ok"))
+            form.OkButton()->click();
+        else if (how == QStringLiteral("cancel"))
+            form.CancelButton()->click();
+        else if (how == QStringLiteral("close"))
+            form.close();
+        else
+            QTest::keyClick(&form, Qt::Key_Escape);
+        QCOMPARE(answer.Accepted.load(), accepted);
+        QVERIFY(!answer.DialogOpen.load());
+        QVERIFY(!form.isVisible());
+    }
+
+    void buttonsAreCentredTwentyApart()
+    {
+        engine::PauseAnswer answer;
+        TPauseForm form("A job with a rather long name to make the text wide", 12, answer,
+                        nullptr);
+        const QPushButton* ok = form.OkButton();
+        const QPushButton* cancel = form.CancelButton();
+        QCOMPARE(ok->x(), (form.width() - 2 * ok->width() - 20) / 2);
+        QCOMPARE(cancel->x(), ok->x() + ok->width() + 20);
+        QVERIFY(form.width() > form.Label()->width());
+    }
+
+    void placeIsKeptInTheSettings()
+    {
+        QTemporaryDir dir;
+        storage::IniFile settings(dir.filePath(QStringLiteral("tervane.ini")).toStdString());
+        settings.WriteWinPos("WinInfo", "PauseFormPos", 40, 50);
+        engine::PauseAnswer answer;
+        {
+            TPauseForm form("Job", 1, answer, &settings);
+            QCOMPARE(form.pos(), QPoint(40, 50));
+            form.move(70, 80);
+        }
+        int x = 0;
+        int y = 0;
+        settings.ReadWinPos("WinInfo", "PauseFormPos", x, y);
+        QCOMPARE(QPoint(x, y), QPoint(70, 80));
+    }
+};
+
+QTEST_MAIN(PauseFormTest)
+#include "pause_form_test.moc"
