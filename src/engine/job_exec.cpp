@@ -10,10 +10,10 @@
 #include "device/rapi_func.h"
 #include "engine/planner.h"
 #include "engine/run_observer.h"
+#include "storage/error_log.h"
 #include "storage/ini_file.h"
 #include "storage/job_folder.h"
 #include "storage/last_record.h"
-#include "storage/error_log.h"
 #include "storage/session_log.h"
 
 #include <exception>
@@ -257,9 +257,9 @@ bool TJobExec::PlanJob(TJobInfo& job)
     }
     // Items the planner refused are failures to come, so they count as found.
     const int found = deviceCount + pcCount + static_cast<int>(job.PlanIssues.size());
-    SetJobStatus(m_currentRow, found == 0 ? common::GetStr(kMsgNoChange) + Now()
-                                          : std::to_string(found) +
-                                                common::GetStr(kMsgItemsFound) + Now());
+    SetJobStatus(m_currentRow,
+                 found == 0 ? common::GetStr(kMsgNoChange) + Now()
+                            : std::to_string(found) + common::GetStr(kMsgItemsFound) + Now());
     return true;
 }
 

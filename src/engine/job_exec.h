@@ -57,8 +57,8 @@ struct JobExecOptions
 enum class StartResult
 {
     Started,
-    Busy,         // another run holds the data directory
-    LockFailed,   // the lock file could not be created
+    Busy,       // another run holds the data directory
+    LockFailed, // the lock file could not be created
     AlreadyStarted,
 };
 
@@ -151,7 +151,6 @@ private:
     int m_currentRow = -1;
     int m_foundCount = 0;
     int m_progressPosition = 0;
-    std::string m_currentJobName;
     RunSummary m_summary;
 };
 

@@ -71,7 +71,6 @@ bool TJobExec::ExecuteJob(int row, TJobInfo& job, int& allDone)
         return false;
     }
     SelectJobRow(row);
-    m_currentJobName = job.Name;
 
     const int total = static_cast<int>(job.Commands.size());
     if (job.DialogImmediatelyBefore && total > 0) {
@@ -113,10 +112,9 @@ bool TJobExec::ExecuteJob(int row, TJobInfo& job, int& allDone)
     }
     ReportPlanIssues(job, failed);
 
-    const std::string status =
-        failed > 0 ? "<A HREF=\"file:///error\">" + std::to_string(failed) +
-                         common::GetStr(kMsgItemsFailed) + "</A>"
-                   : common::GetStr(kMsgComplete);
+    const std::string status = failed > 0 ? "<A HREF=\"file:///error\">" + std::to_string(failed) +
+                                                common::GetStr(kMsgItemsFailed) + "</A>"
+                                          : common::GetStr(kMsgComplete);
     SetJobStatus(row, status + Now());
     SaveJobResult(row, job);
     return true;

@@ -35,8 +35,8 @@ std::vector<TFilter> RunFilters(const storage::JobSettings& settings, int& broke
         storage::FilterEntry parsed;
         switch (storage::ClassifyFilterForRun(entry, settings.Path, parsed)) {
         case storage::FilterUse::Use:
-            filters.push_back({parsed.PCToCeFilter, parsed.CeToPCFilter, parsed.PCExt,
-                               parsed.CeExt});
+            filters.push_back(
+                {parsed.PCToCeFilter, parsed.CeToPCFilter, parsed.PCExt, parsed.CeExt});
             break;
         case storage::FilterUse::Broken:
             ++broken;
@@ -133,8 +133,8 @@ JobLoadOutcome JobLoader::Load(int row, TJobInfo& job) const
     job.CeRecycleFolder = settings.CeRecycle ? settings.CeRecycleFolder : std::string();
     job.DialogImmediatelyBefore = settings.DialogImmediatelyBefore;
     job.ControlFilterMessage = settings.UseFilter && settings.ControlFilterMessage;
-    job.Filters = settings.UseFilter ? RunFilters(settings, outcome.BrokenFilters)
-                                     : std::vector<TFilter>();
+    job.Filters =
+        settings.UseFilter ? RunFilters(settings, outcome.BrokenFilters) : std::vector<TFilter>();
     return outcome;
 }
 

@@ -5,8 +5,7 @@ namespace tervane::engine {
 // Most front ends show the run through the status cells and progress bars alone.
 void RunObserver::CommandStarted(const std::string&, const TCopyCommand&, int, int) {}
 
-void RunObserver::CommandFinished(const std::string&, const TCopyCommand&, bool,
-                                  const std::string&)
+void RunObserver::CommandFinished(const std::string&, const TCopyCommand&, bool, const std::string&)
 {
 }
 

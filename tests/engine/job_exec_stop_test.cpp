@@ -15,8 +15,7 @@ const std::string kEnd = "[-SessionEnd-]";
 // The last three lines of the session log.
 std::vector<std::string> Tail(const std::vector<std::string>& lines, size_t count = 3)
 {
-    return {lines.end() - static_cast<std::ptrdiff_t>(std::min(count, lines.size())),
-            lines.end()};
+    return {lines.end() - static_cast<std::ptrdiff_t>(std::min(count, lines.size())), lines.end()};
 }
 
 TEST_F(JobExecTest, DeviceUnpluggedDuringACopyFailsItAndStopsBeforeTheNext)
@@ -32,7 +31,8 @@ TEST_F(JobExecTest, DeviceUnpluggedDuringACopyFailsItAndStopsBeforeTheNext)
     const auto log = SessionLog();
     ASSERT_EQ(log.size(), 6u);
     EXPECT_EQ(log[2].rfind("'docs','" + PcDir("docs") + "/a.bin -->> \\docs\\a.bin','", 0), 0u);
-    EXPECT_NE(log[2], "'docs','" + PcDir("docs") + "/a.bin -->> \\docs\\a.bin','Success of the copy'");
+    EXPECT_NE(log[2],
+              "'docs','" + PcDir("docs") + "/a.bin -->> \\docs\\a.bin','Success of the copy'");
     EXPECT_THAT(Tail(log), ElementsAre(kForced, kTime, kEnd));
     EXPECT_FALSE(Exists(DevDir("docs") + "/a.bin"));
     EXPECT_FALSE(Exists(DevDir("docs") + "/b.bin"));
@@ -74,8 +74,7 @@ struct RecycleProblem
     const char* Message;
 };
 
-class JobExecRecycleTest : public JobExecTest,
-                           public ::testing::WithParamInterface<RecycleProblem>
+class JobExecRecycleTest : public JobExecTest, public ::testing::WithParamInterface<RecycleProblem>
 {
 };
 
@@ -222,16 +221,15 @@ TEST_P(JobExecQuestionTest, OpenQuestionIsPolledEvery100Ms)
     EXPECT_EQ(Exists(DevDir("docs") + "/a.txt"), GetParam().Executed);
     EXPECT_EQ(summary.Forced, GetParam().Stopped);
     EXPECT_EQ(m_observer.PauseCloses, GetParam().Closes);
-    EXPECT_EQ(m_observer.LastStatus(0),
-              GetParam().Stopped ? "Sync Stopped NOW" : "Complete NOW");
+    EXPECT_EQ(m_observer.LastStatus(0), GetParam().Stopped ? "Sync Stopped NOW" : "Complete NOW");
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Answers, JobExecQuestionTest,
     ::testing::Values(QuestionCase{"UserGoesOn", WhileAsking::Accept, true, false, 0},
                       QuestionCase{"StopEndsTheWait", WhileAsking::Stop, false, true, 0},
-                      QuestionCase{"UnpluggedDeviceClosesTheQuestion", WhileAsking::Unplug,
-                                   false, true, 1}),
+                      QuestionCase{"UnpluggedDeviceClosesTheQuestion", WhileAsking::Unplug, false,
+                                   true, 1}),
     [](const auto& info) { return std::string(info.param.Name); });
 
 TEST_F(JobExecTest, ConversionIsHandedToTheFrontEndAndAwaitedInHalfSeconds)

@@ -74,8 +74,7 @@ TEST_F(JobExecTest, FailedCommandsAreLinkedLoggedAndRecordedAtCalendarZero)
 
     const RunSummary summary = Run();
 
-    EXPECT_EQ(m_observer.LastStatus(0),
-              "<A HREF=\"file:///error\">2 item(s) failed</A> NOW");
+    EXPECT_EQ(m_observer.LastStatus(0), "<A HREF=\"file:///error\">2 item(s) failed</A> NOW");
     EXPECT_EQ(StoredStatus("docs"), m_observer.LastStatus(0));
     EXPECT_EQ(ReadFile(JobFile("docs", ".errorlog")),
               "\\docs\\a.txt : Failed to open(CE)\r\n\\docs\\b.txt : Failed to open(CE)\r\n");
@@ -110,8 +109,7 @@ struct LoadingProblem
     const char* Status;
 };
 
-class JobExecLoadingTest : public JobExecTest,
-                           public ::testing::WithParamInterface<LoadingProblem>
+class JobExecLoadingTest : public JobExecTest, public ::testing::WithParamInterface<LoadingProblem>
 {
 };
 
@@ -134,20 +132,21 @@ TEST_P(JobExecLoadingTest, JobIsLeftOutWithItsReasonOnItsOwnRow)
 
 INSTANTIATE_TEST_SUITE_P(
     Problems, JobExecLoadingTest,
-    ::testing::Values(
-        LoadingProblem{"PcFolderEmpty", [](auto& s, auto&) { s.PCFolder.clear(); },
-                       "Please specify the folder to be used on the PC side of the "
-                       "synchronization."},
-        LoadingProblem{"PcFolderMissing", [](auto& s, auto&) { s.PCFolder += "-gone"; },
-                       "There is no PC folder."},
-        LoadingProblem{"CeFolderMissing", [](auto& s, auto&) { s.CeFolder = "\\gone"; },
-                       "There is no CE folder."},
-        LoadingProblem{"CeFolderIsAFile",
-                       [](auto& s, const std::string& root) {
-                           WriteFile(root + "/plain", "x");
-                           s.CeFolder = "\\plain";
-                       },
-                       "The specified folder on the CE device is not a directory."}),
+    ::testing::Values(LoadingProblem{"PcFolderEmpty", [](auto& s, auto&) { s.PCFolder.clear(); },
+                                     "Please specify the folder to be used on the PC side of the "
+                                     "synchronization."},
+                      LoadingProblem{"PcFolderMissing",
+                                     [](auto& s, auto&) { s.PCFolder += "-gone"; },
+                                     "There is no PC folder."},
+                      LoadingProblem{"CeFolderMissing",
+                                     [](auto& s, auto&) { s.CeFolder = "\\gone"; },
+                                     "There is no CE folder."},
+                      LoadingProblem{"CeFolderIsAFile",
+                                     [](auto& s, const std::string& root) {
+                                         WriteFile(root + "/plain", "x");
+                                         s.CeFolder = "\\plain";
+                                     },
+                                     "The specified folder on the CE device is not a directory."}),
     [](const auto& info) { return std::string(info.param.Name); });
 
 TEST_F(JobExecTest, MissingJobFileIsReportedInABoxAndSkipped)
@@ -194,7 +193,8 @@ TEST_P(JobExecSelectionTest, RunTakesTheJobsItsKindAndTheirTimingsSay)
     const int timings[] = {storage::kTimingEveryCheck, storage::kTimingFirstRunOnly,
                            storage::kTimingManualOnly};
     for (int i = 0; i < 3; ++i)
-        AddJob("job" + std::to_string(i), [&](storage::JobSettings& s) { s.SyncTiming = timings[i]; });
+        AddJob("job" + std::to_string(i),
+               [&](storage::JobSettings& s) { s.SyncTiming = timings[i]; });
 
     JobSelection selection;
     selection.RunKind = GetParam().RunKind;
@@ -212,14 +212,20 @@ TEST_P(JobExecSelectionTest, RunTakesTheJobsItsKindAndTheirTimingsSay)
 INSTANTIATE_TEST_SUITE_P(
     Kinds, JobExecSelectionTest,
     ::testing::Values(
-        TakingPart{"AutomaticFirstRunTakesEveryCheckAndFirstRunJobs", kRunAutomatic, {}, true,
+        TakingPart{"AutomaticFirstRunTakesEveryCheckAndFirstRunJobs",
+                   kRunAutomatic,
+                   {},
+                   true,
                    {true, true, false}},
-        TakingPart{"LaterAutomaticRunTakesOnlyEveryCheckJobs", kRunAutomatic, {}, false,
+        TakingPart{"LaterAutomaticRunTakesOnlyEveryCheckJobs",
+                   kRunAutomatic,
+                   {},
+                   false,
                    {true, false, false}},
         TakingPart{"AllJobsIgnoresTimings", kRunAll, {}, false, {true, true, true}},
         TakingPart{"SelectedRowsOnly", kRunSelected, {2}, false, {false, false, true}},
-        TakingPart{"SelectedWithoutRowsLoadsNothing", kRunSelected, {}, false,
-                   {false, false, false}}),
+        TakingPart{
+            "SelectedWithoutRowsLoadsNothing", kRunSelected, {}, false, {false, false, false}}),
     [](const auto& info) { return std::string(info.param.Name); });
 
 } // namespace

@@ -13,13 +13,13 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
 #include <map>
 #include <string>
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <vector>
 
@@ -132,10 +132,12 @@ protected:
     {
         std::vector<std::string> lines;
         for (auto it = fs::recursive_directory_iterator(root); it != fs::end(it); ++it) {
-            struct stat info{};
+            struct stat info
+            {
+            };
             ::lstat(it->path().c_str(), &info);
-            const long long ns = static_cast<long long>(info.st_mtim.tv_sec) * 1000000000LL +
-                                 info.st_mtim.tv_nsec;
+            const long long ns =
+                static_cast<long long>(info.st_mtim.tv_sec) * 1000000000LL + info.st_mtim.tv_nsec;
             lines.push_back(std::string(S_ISDIR(info.st_mode) ? "d " : "f ") +
                             fs::relative(it->path(), root).string() + " " +
                             (S_ISDIR(info.st_mode) ? "-" : std::to_string(info.st_size)) + " " +

@@ -19,8 +19,7 @@ const std::string kForced = "-,-,Forced termination";
 
 std::vector<std::string> LastLines(const std::vector<std::string>& lines, size_t count)
 {
-    return {lines.end() - static_cast<std::ptrdiff_t>(std::min(count, lines.size())),
-            lines.end()};
+    return {lines.end() - static_cast<std::ptrdiff_t>(std::min(count, lines.size())), lines.end()};
 }
 
 TEST_F(RunFixture, DeviceUnpluggedMidCopyEndsTheRunAsStoppedWithoutPartialFiles)
@@ -30,8 +29,7 @@ TEST_F(RunFixture, DeviceUnpluggedMidCopyEndsTheRunAsStoppedWithoutPartialFiles)
     Write(Pc("docs", "b.bin"), std::string(64 * 1024, 'b'), kOld);
     Write(Dev("docs", "a.bin"), "previous", kOld - 3600);
 
-    ProcessResult result =
-        Run({"pda:docs"}, {{"TERVANE_DEVSIM_DISCONNECT_AFTER_BYTES", "10000"}});
+    ProcessResult result = Run({"pda:docs"}, {{"TERVANE_DEVSIM_DISCONNECT_AFTER_BYTES", "10000"}});
 
     EXPECT_EQ(result.ExitCode, 3);
     EXPECT_THAT(result.Out, HasSubstr("the run was stopped"));
@@ -105,9 +103,10 @@ TEST_F(RunFixture, DryRunPrintsThePlanAndChangesNothing)
 
     EXPECT_EQ(result.ExitCode, 0) << result.Err;
     EXPECT_EQ(result.Out, "job docs: 3 command(s)\n"
-                          "ckCopyToPC\t" + Pc("docs", "dev.txt") + "\t\\docs\\dev.txt\n" +
-                          "ckCopyToCE\t" + Pc("docs", "both.txt") + "\t\\docs\\both.txt\n" +
-                          "ckCopyToCE\t" + Pc("docs", "pc.txt") + "\t\\docs\\pc.txt\n");
+                          "ckCopyToPC\t" +
+                              Pc("docs", "dev.txt") + "\t\\docs\\dev.txt\n" + "ckCopyToCE\t" +
+                              Pc("docs", "both.txt") + "\t\\docs\\both.txt\n" + "ckCopyToCE\t" +
+                              Pc("docs", "pc.txt") + "\t\\docs\\pc.txt\n");
     EXPECT_EQ(TreeListing(m_root.string()), before);
 }
 
@@ -150,7 +149,10 @@ INSTANTIATE_TEST_SUITE_P(
         ExitCase{"UnknownDevice", {"nobody:docs"}, false, 2, "unknown device 'nobody'"},
         ExitCase{"UnknownJob", {"pda:nothing"}, false, 2, "unknown job 'nothing'"},
         ExitCase{"NotConnected", {"pda:docs"}, true, 3, "no device is connected"},
-        ExitCase{"OtherDeviceConnected", {"other:elsewhere"}, false, 3,
+        ExitCase{"OtherDeviceConnected",
+                 {"other:elsewhere"},
+                 false,
+                 3,
                  "the connected device is 'pda'"}),
     [](const auto& info) { return std::string(info.param.Name); });
 

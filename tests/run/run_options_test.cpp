@@ -37,8 +37,12 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, ParseRunOptionsTest,
     ::testing::Values(
         ParseCase{"OneJob", {"pda:Docs"}, true, RunTarget::OneJob, "pda", "Docs"},
-        ParseCase{"DeviceNameWithColonSplitsAtTheLast", {"a:b:Docs"}, true, RunTarget::OneJob,
-                  "a:b", "Docs"},
+        ParseCase{"DeviceNameWithColonSplitsAtTheLast",
+                  {"a:b:Docs"},
+                  true,
+                  RunTarget::OneJob,
+                  "a:b",
+                  "Docs"},
         ParseCase{"AllJobs", {"--all", "pda"}, true, RunTarget::AllJobs, "pda", ""},
         ParseCase{"Automatic", {"pda", "--auto"}, true, RunTarget::Automatic, "pda", ""},
         ParseCase{"DashDashEndsOptions", {"--", "-pda:x"}, true, RunTarget::OneJob, "-pda", "x"},
@@ -49,8 +53,7 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{"TwoTargets", {"a:b", "c:d"}, false, RunTarget::OneJob, "", ""},
         ParseCase{"Nothing", {}, false, RunTarget::OneJob, "", ""},
         ParseCase{"UnknownOption", {"--fast", "a:b"}, false, RunTarget::OneJob, "", ""},
-        ParseCase{"DataDirWithoutValue", {"a:b", "--data-dir"}, false, RunTarget::OneJob, "",
-                  ""}),
+        ParseCase{"DataDirWithoutValue", {"a:b", "--data-dir"}, false, RunTarget::OneJob, "", ""}),
     [](const auto& info) { return std::string(info.param.Name); });
 
 TEST(RunOptionsTest, FlagsAndDataDirInBothSpellings)

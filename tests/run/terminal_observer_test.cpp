@@ -95,9 +95,9 @@ TEST_F(TerminalObserverTest, LiveDisplayIsThrottledAndKeepsFailuresAsLines)
     observer.SessionEnded();
 
     EXPECT_THAT(m_terminal.Lines, ElementsAre("line b"));
-    EXPECT_THAT(m_terminal.Live, ElementsAre("docs: 0/3 items, 0 B  \\dev\\a",
-                                             "docs: 2/3 items, 0 B  \\dev\\b",
-                                             "docs: 3/3 items, 0 B  \\dev\\c", ""));
+    EXPECT_THAT(m_terminal.Live,
+                ElementsAre("docs: 0/3 items, 0 B  \\dev\\a", "docs: 2/3 items, 0 B  \\dev\\b",
+                            "docs: 3/3 items, 0 B  \\dev\\c", ""));
 }
 
 struct QuestionCase
@@ -138,14 +138,12 @@ TEST_P(TerminalQuestionTest, AnswersTheQuestionBeforeAJob)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, TerminalQuestionTest,
-    ::testing::Values(QuestionCase{"YesOptionAnswersWithoutAsking", true, true, Answer::No, true,
-                                   0, 0},
-                      QuestionCase{"UserSaysYes", false, true, Answer::Yes, true, 1, 0},
-                      QuestionCase{"UserSaysNo", false, true, Answer::No, false, 1, 0},
-                      QuestionCase{"InterruptedMeansNo", false, true, Answer::Interrupted,
-                                   false, 1, 0},
-                      QuestionCase{"NoTerminalMeansNo", false, false, Answer::Yes, false, 0,
-                                   1}),
+    ::testing::Values(
+        QuestionCase{"YesOptionAnswersWithoutAsking", true, true, Answer::No, true, 0, 0},
+        QuestionCase{"UserSaysYes", false, true, Answer::Yes, true, 1, 0},
+        QuestionCase{"UserSaysNo", false, true, Answer::No, false, 1, 0},
+        QuestionCase{"InterruptedMeansNo", false, true, Answer::Interrupted, false, 1, 0},
+        QuestionCase{"NoTerminalMeansNo", false, false, Answer::Yes, false, 0, 1}),
     [](const auto& info) { return std::string(info.param.Name); });
 
 TEST(TerminalObserverTextTest, StatusMarkupIsRemoved)

@@ -3,7 +3,8 @@
 
 namespace tervane::run {
 
-enum ExitCode : int {
+enum ExitCode : int
+{
     kExitOk = 0,           // every command succeeded
     kExitFailures = 1,     // some command, job or log failed
     kExitUsage = 2,        // bad usage, unknown device or job, unreadable data

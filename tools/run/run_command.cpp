@@ -47,8 +47,8 @@ int RunCommand::Execute()
     CliConverter converter(m_terminal, system::DefaultRegistryDirectory());
     TerminalObserver observer(m_terminal, m_clock, environment.Captions(), &converter,
                               {m_options.Quiet, m_options.Yes});
-    engine::TJobExec exec(std::move(options), environment.Api(), environment.Sleeper(),
-                          recycleBin, observer);
+    engine::TJobExec exec(std::move(options), environment.Api(), environment.Sleeper(), recycleBin,
+                          observer);
     observer.WatchStop(exec.StopFlag());
     const StopSignalGuard signals(exec.StopFlag());
 
@@ -56,8 +56,7 @@ int RunCommand::Execute()
     case engine::StartResult::Started:
         break;
     case engine::StartResult::Busy:
-        m_terminal.WriteError("tervane-run: another run is active in " +
-                              environment.DataRoot());
+        m_terminal.WriteError("tervane-run: another run is active in " + environment.DataRoot());
         return kExitBusy;
     case engine::StartResult::LockFailed:
     case engine::StartResult::AlreadyStarted:
@@ -70,15 +69,14 @@ int RunCommand::Execute()
     if (!m_options.Quiet) {
         const auto statuses = observer.Statuses();
         for (const auto& [row, status] : statuses)
-            m_terminal.WriteLine("job " + environment.Captions()[static_cast<size_t>(row)] +
-                                 ": " + status);
-        std::string counts = std::to_string(summary.CommandsExecuted) +
-                             " command(s) executed, " + std::to_string(summary.CommandsFailed) +
-                             " failed";
+            m_terminal.WriteLine("job " + environment.Captions()[static_cast<size_t>(row)] + ": " +
+                                 status);
+        std::string counts = std::to_string(summary.CommandsExecuted) + " command(s) executed, " +
+                             std::to_string(summary.CommandsFailed) + " failed";
         if (summary.ItemsRefused > 0)
             counts += ", " + std::to_string(summary.ItemsRefused) + " item(s) refused";
-        counts += ", " + TerminalObserver::FormatBytes(observer.BytesTransferred()) +
-                  " transferred";
+        counts +=
+            ", " + TerminalObserver::FormatBytes(observer.BytesTransferred()) + " transferred";
         m_terminal.WriteLine(counts);
         for (const std::string& log : summary.ErrorLogs)
             m_terminal.WriteLine("error log: " + log);

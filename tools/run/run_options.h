@@ -26,8 +26,7 @@ struct RunOptions
 };
 
 // False with a message for anything malformed.
-bool ParseRunOptions(const std::vector<std::string>& args, RunOptions& options,
-                     std::string& error);
+bool ParseRunOptions(const std::vector<std::string>& args, RunOptions& options, std::string& error);
 
 std::string UsageText();
 

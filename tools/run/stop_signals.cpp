@@ -20,7 +20,9 @@ extern "C" void OnStopSignal(int)
 StopSignalGuard::StopSignalGuard(std::atomic<bool>& stop)
 {
     g_stopFlag.store(&stop);
-    struct sigaction action{};
+    struct sigaction action
+    {
+    };
     action.sa_handler = OnStopSignal;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;

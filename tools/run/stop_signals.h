@@ -17,8 +17,8 @@ public:
     StopSignalGuard& operator=(const StopSignalGuard&) = delete;
 
 private:
-    struct sigaction m_oldInt{};
-    struct sigaction m_oldTerm{};
+    struct sigaction m_oldInt = {};
+    struct sigaction m_oldTerm = {};
 };
 
 } // namespace tervane::run

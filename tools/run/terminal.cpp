@@ -90,7 +90,7 @@ Answer ProcessTerminal::Ask(const std::string& prompt, const std::atomic<bool>& 
     }
     const size_t first = line.find_first_not_of(" \t");
     return first != std::string::npos && (line[first] == 'y' || line[first] == 'Y') ? Answer::Yes
-                                                                                     : Answer::No;
+                                                                                    : Answer::No;
 }
 
 } // namespace tervane::run

@@ -49,8 +49,8 @@ TerminalObserver::TerminalObserver(Terminal& terminal, MonotonicClock& clock,
                                    std::vector<std::string> captions,
                                    engine::FileConverter* converter,
                                    TerminalObserverOptions options)
-    : m_terminal(terminal), m_clock(clock), m_captions(std::move(captions)), m_converter(converter), m_options(options),
-      m_live(terminal.Interactive() && !options.Quiet)
+    : m_terminal(terminal), m_clock(clock), m_captions(std::move(captions)), m_converter(converter),
+      m_options(options), m_live(terminal.Interactive() && !options.Quiet)
 {
 }
 
@@ -133,9 +133,9 @@ void TerminalObserver::OpenPauseDialog(const std::string& jobName, int itemCount
 
 void TerminalObserver::StartConversion(engine::ConversionHandOff& handOff)
 {
-    const bool ok = m_converter != nullptr &&
-                    m_converter->Convert(handOff.FilterId, handOff.Source, handOff.Dest,
-                                         handOff.QuietMessages);
+    const bool ok =
+        m_converter != nullptr &&
+        m_converter->Convert(handOff.FilterId, handOff.Source, handOff.Dest, handOff.QuietMessages);
     handOff.Succeeded.store(ok);
     handOff.Done.store(true);
 }
@@ -188,8 +188,8 @@ void TerminalObserver::Redraw(bool force)
     const uint64_t now = m_clock.NowMs();
     if (!force && m_drawn && now - m_lastDrawMs < kRedrawIntervalMs)
         return;
-    std::string line = m_jobName + ": " + std::to_string(m_done) + "/" +
-                       std::to_string(m_total) + " items, " + FormatBytes(m_bytes);
+    std::string line = m_jobName + ": " + std::to_string(m_done) + "/" + std::to_string(m_total) +
+                       " items, " + FormatBytes(m_bytes);
     if (m_filePercent >= 0)
         line += ", " + std::to_string(m_filePercent) + "%";
     if (!m_currentFile.empty())
