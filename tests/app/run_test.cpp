@@ -1,0 +1,167 @@
+// A run through the window against the simulated device: the status cells follow the run, the
+// window goes back to idle, and the files arrive on both sides.
+#include "app/job_list_view.h"
+#include "app_test_support.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QMenu>
+#include <QProgressBar>
+#include <QSignalSpy>
+#include <QTest>
+#include <QToolButton>
+
+#include <filesystem>
+#include <fstream>
+
+using namespace tervane;
+using namespace tervane::app;
+using namespace tervane::app::test;
+
+namespace {
+
+// Generous: the run itself takes a fraction of a second.
+constexpr int kRunTimeoutMs = 60000;
+
+bool DevSim(const std::string& arguments)
+{
+    const std::string command =
+        "'" + BinDir() + "/tervane-devsim' " + arguments + " >/dev/null 2>&1";
+    return std::system(command.c_str()) == 0;
+}
+
+void Write(const std::string& path, const std::string& text)
+{
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+    std::ofstream(path) << text;
+}
+
+void CancelCountdown(TMainForm& form)
+{
+    if (form.CountdownTimer().isActive())
+        form.StopClick();
+    QVERIFY(!form.Running());
+}
+
+} // namespace
+
+class RunTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void cleanup();
+    void runOfTwoJobsEndsIdle();
+    void runSelectedWithoutSelectionStartsNothing();
+    void nothingStartsWhileDisconnected();
+
+private:
+    std::unique_ptr<TestFolders> m_folders;
+    std::string m_deviceRoot;
+    bool m_connected = false;
+};
+
+void RunTest::init()
+{
+    m_folders = std::make_unique<TestFolders>();
+    m_deviceRoot = m_folders->Path("device");
+    std::filesystem::create_directories(m_deviceRoot);
+    if (!std::filesystem::exists(BinDir() + "/tervane-devsim"))
+        QSKIP("the simulated device is not built");
+    QVERIFY(DevSim("create Pocket --root '" + m_deviceRoot + "'"));
+    QVERIFY(DevSim("connect Pocket"));
+    m_connected = true;
+}
+
+void RunTest::cleanup()
+{
+    if (m_connected)
+        DevSim("disconnect");
+    m_connected = false;
+}
+
+void RunTest::runOfTwoJobsEndsIdle()
+{
+    const std::string pcMail = m_folders->Path("pc/mail");
+    const std::string pcNotes = m_folders->Path("pc/notes");
+    Write(pcMail + "/a.txt", "from the PC");
+    Write(m_deviceRoot + "/Notes/b.txt", "from the device");
+    std::filesystem::create_directories(m_deviceRoot + "/Mail");
+    std::filesystem::create_directories(pcNotes);
+    m_folders->WriteJob("Pocket", "Mail", 0, storage::kPathPcToCe, pcMail, "\\Mail");
+    m_folders->WriteJob("Pocket", "Notes", 1, storage::kPathBoth, pcNotes, "\\Notes");
+
+    FormFixture fixture(*m_folders);
+    fixture.RegistryWithoutValues();
+    TMainForm& form = fixture.Form();
+    QVERIFY(form.Initialize());
+    QVERIFY(form.Connected());
+    QCOMPARE(form.CurrentDevice(), std::string("Pocket"));
+    QCOMPARE(form.JobList().RowCount(), 2);
+    // The connection starts the countdown before the first automatic run; this test runs by
+    // hand instead.
+    CancelCountdown(form);
+
+    QSignalSpy started(&form, &TMainForm::runStarted);
+    QSignalSpy ended(&form, &TMainForm::runEnded);
+    form.Actions().RunAllButton->click();
+    QCOMPARE(started.count(), 1);
+    QVERIFY(form.Running());
+    QVERIFY(form.Actions().StopButton->isEnabled());
+    QVERIFY(!form.JobList().isEnabled());
+    QVERIFY(!form.Actions().JobMenu->isEnabled());
+    QVERIFY(ended.wait(kRunTimeoutMs));
+
+    const QString complete = QString::fromStdString(common::GetStr(1029));
+    for (int row = 0; row < 2; ++row)
+        QVERIFY2(form.JobList().CellText(row, kColumnStatus).startsWith(complete),
+                 qPrintable(form.JobList().CellText(row, kColumnStatus)));
+    QVERIFY(!form.RunActive());
+    QVERIFY(!form.Running());
+    QVERIFY(!form.FirstAutomaticRun());
+    QVERIFY(form.JobList().isEnabled());
+    QVERIFY(!form.Actions().StopButton->isEnabled());
+    QVERIFY(form.Actions().RunAllButton->isEnabled());
+    QVERIFY(form.RunProgress().isHidden());
+    QCOMPARE(form.ProgressLabel().text(), QString::fromStdString(common::GetStr(1053)));
+    QVERIFY2(fixture.Boxes.Shown.empty(), qPrintable(fixture.Boxes.Texts().join(u'|')));
+
+    QVERIFY(std::filesystem::exists(m_deviceRoot + "/Mail/a.txt"));
+    QVERIFY(std::filesystem::exists(pcNotes + "/b.txt"));
+    // The statuses were stored with the jobs.
+    const storage::IniFile mail(m_folders->DeviceFolder("Pocket") + "/Mail.jobdat");
+    QVERIFY(QString::fromStdString(mail.ReadStr("JobData", "LastStatus", "")).startsWith(complete));
+}
+
+void RunTest::runSelectedWithoutSelectionStartsNothing()
+{
+    m_folders->WriteJob("Pocket", "Mail", 0, storage::kPathPcToCe, m_folders->Path("pc"), "\\");
+    FormFixture fixture(*m_folders);
+    TMainForm& form = fixture.Form();
+    QVERIFY(form.Initialize());
+    CancelCountdown(form);
+    form.JobList().clearSelection();
+    QSignalSpy started(&form, &TMainForm::runStarted);
+    form.RunSelectedClick();
+    QCOMPARE(started.count(), 0);
+    QVERIFY(!form.Running());
+}
+
+void RunTest::nothingStartsWhileDisconnected()
+{
+    m_folders->WriteJob("Pocket", "Mail", 0, storage::kPathPcToCe, m_folders->Path("pc"), "\\");
+    FormFixture fixture(*m_folders);
+    TMainForm& form = fixture.Form();
+    QVERIFY(form.Initialize());
+    QVERIFY(DevSim("disconnect"));
+    m_connected = false;
+    QVERIFY(!form.StartRun(1));
+    QVERIFY(!form.Running());
+    QVERIFY(!form.Connected());
+    QCOMPARE(form.ProgressLabel().text(), QString::fromStdString(common::GetStr(1000)));
+    QVERIFY(!form.Actions().RunAllButton->isEnabled());
+}
+
+QTEST_MAIN(RunTest)
+#include "run_test.moc"
