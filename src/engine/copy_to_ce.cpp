@@ -30,6 +30,7 @@ constexpr int kConnectChecks = 20;
 constexpr int kCreateAttempts = 3;
 constexpr int kWriteAttempts = 3;
 constexpr int kSizeReads = 3;
+constexpr int kDeleteAttempts = 3;
 
 int32_t Percent(uint64_t copied, uint64_t size)
 {
@@ -84,6 +85,18 @@ int32_t WriteChunk(RunContext& context, ce::HANDLE file, const char* data, ce::D
     return trOk;
 }
 
+// Deletes a file the copy made itself, retrying: listings leave temporary names alone, so a file
+// left behind now would stay for good.
+void DeleteOwnFile(RunContext& context, const std::string& path)
+{
+    for (int attempt = 0; attempt < kDeleteAttempts; ++attempt) {
+        if (device::DeviceDeleteFile(context.Api, path) ||
+            !device::DeviceExists(context.Api, path))
+            return;
+        SafeWait(kRetryWaitMs, context.Sleeper);
+    }
+}
+
 // Puts the finished temporary file in place of the destination.
 int32_t Replace(RunContext& context, const std::string& temporary, const std::string& ceDest,
                 bool ceRecycle, const std::string& ceRecycleFolder)
@@ -94,6 +107,8 @@ int32_t Replace(RunContext& context, const std::string& temporary, const std::st
         if (ceRecycle) {
             if (!CeDeleteFileProc(ceDest, api, {false, true, ceRecycleFolder}))
                 return trWriteCE;
+            // Where the old file went, to bring it back should the new one not take its place.
+            backup = common::JoinDevicePath(ceRecycleFolder, common::DeviceFileName(ceDest));
         } else {
             backup = DeviceTemporaryPath(ceDest, ".old");
             device::DeviceSetAttributes(api, ceDest, ce::FILE_ATTRIBUTE_ARCHIVE);
@@ -107,8 +122,8 @@ int32_t Replace(RunContext& context, const std::string& temporary, const std::st
             device::DeviceMoveFile(api, backup, ceDest);
         return trWriteCE;
     }
-    if (!backup.empty())
-        device::DeviceDeleteFile(api, backup);
+    if (!backup.empty() && !ceRecycle)
+        DeleteOwnFile(context, backup);
     return trOk;
 }
 
@@ -161,7 +176,7 @@ bool CopyToCE(const std::string& pcSource, const std::string& ceDest, bool ceRec
         return fail(trOpenCE);
     const auto discard = [&](int32_t code) {
         target.Close();
-        device::DeviceDeleteFile(api, temporary);
+        DeleteOwnFile(context, temporary);
         return fail(code);
     };
 
@@ -231,7 +246,7 @@ bool CopyToCE(const std::string& pcSource, const std::string& ceDest, bool ceRec
 
     code = Replace(context, temporary, ceDest, ceRecycle, ceRecycleFolder);
     if (code != trOk) {
-        device::DeviceDeleteFile(api, temporary);
+        DeleteOwnFile(context, temporary);
         return fail(code);
     }
     const bool readOnly = (info.st_mode & S_IWUSR) == 0;

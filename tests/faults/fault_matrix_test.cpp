@@ -1,0 +1,145 @@
+// A two-way job and one-way Sync jobs over the sample tree, with a fault placed at every step of
+// the plan: the device unplugged, a stop request, a device call or a PC write failing. After each
+// case the sides hold only old or planned versions, nothing temporary is left, the job's status,
+// record and error log tell what was done, and the next run puts everything in step.
+#include "fault_matrix.h"
+#include "pc_write_faults.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+namespace tervane::faults {
+namespace {
+
+class FaultMatrixTest : public ::testing::TestWithParam<JobKind>
+{
+protected:
+    void SetUp() override
+    {
+        if (!FaultRig::Available())
+            GTEST_SKIP() << "the simulated device is not built";
+        m_matrix = std::make_unique<FaultMatrix>(GetParam());
+        ASSERT_TRUE(m_matrix->Prepare());
+    }
+
+    int Commands() const { return static_cast<int>(m_matrix->Reference().Record.Commands.size()); }
+    int Waits() const { return m_matrix->Reference().TotalWaits; }
+
+    // Acts once, at the command numbered at.
+    static void AtCommand(FaultRig& rig, int at, std::function<void(FaultRig&)> act)
+    {
+        rig.OnCommandStarted = [&rig, at, act](int number, const engine::TCopyCommand&) {
+            if (number == at)
+                act(rig);
+        };
+    }
+
+    // Acts once, at the wait numbered at, counting from the first command on.
+    static void AtWait(FaultRig& rig, int at, std::function<void(FaultRig&)> act)
+    {
+        auto started = std::make_shared<bool>(false);
+        auto waits = std::make_shared<int>(0);
+        rig.OnCommandStarted = [started](int, const engine::TCopyCommand&) { *started = true; };
+        rig.OnSleep = [&rig, at, act, started, waits](uint32_t) {
+            if (*started && ++*waits == at)
+                act(rig);
+        };
+    }
+
+    static void Unplug(FaultRig& rig) { rig.Unplug(); }
+    static void Stop(FaultRig& rig) { rig.Current()->Terminate(); }
+
+    std::unique_ptr<FaultMatrix> m_matrix;
+};
+
+TEST_P(FaultMatrixTest, DeviceUnpluggedBeforeEachCommand)
+{
+    for (int k = 1; k <= Commands(); ++k) {
+        m_matrix->RunCase({"unplugged before command " + std::to_string(k),
+                           [k](FaultRig& rig) { AtCommand(rig, k, Unplug); }, true});
+    }
+}
+
+TEST_P(FaultMatrixTest, DeviceUnpluggedAtEachWaitOfTheCommands)
+{
+    for (int j = 1; j <= Waits(); ++j) {
+        m_matrix->RunCase({"unplugged at wait " + std::to_string(j),
+                           [j](FaultRig& rig) { AtWait(rig, j, Unplug); }, true});
+    }
+}
+
+TEST_P(FaultMatrixTest, StopRequestedAtEachCommand)
+{
+    for (int k = 1; k <= Commands(); ++k) {
+        m_matrix->RunCase({"stop at command " + std::to_string(k),
+                           [k](FaultRig& rig) { AtCommand(rig, k, Stop); }});
+    }
+}
+
+TEST_P(FaultMatrixTest, StopRequestedAtEachWaitOfTheCommands)
+{
+    for (int j = 1; j <= Waits(); ++j) {
+        m_matrix->RunCase({"stop at wait " + std::to_string(j),
+                           [j](FaultRig& rig) { AtWait(rig, j, Stop); }});
+    }
+}
+
+TEST_P(FaultMatrixTest, EachPcWriteFails)
+{
+    const auto folders = m_matrix->PcWriteFolders();
+    for (int n = 1; n <= m_matrix->Reference().PcWrites; ++n) {
+        m_matrix->RunCase({"PC write " + std::to_string(n) + " fails",
+                           [n, folders](FaultRig&) { ArmPcWriteFault(folders, n); }});
+    }
+}
+
+// A device operation failing at its n-th call, width calls in a row so that the run's own
+// retries fail as well.
+struct DeviceFault
+{
+    const char* Name;
+    const char* Variable;
+    int Width;
+};
+
+constexpr DeviceFault kDeviceFaults[] = {
+    {"write", "TERVANE_DEVSIM_FAIL_WRITE", 3},
+    {"read", "TERVANE_DEVSIM_FAIL_READ", 4},
+    {"open", "TERVANE_DEVSIM_FAIL_OPEN", 3},
+    {"move", "TERVANE_DEVSIM_FAIL_MOVE", 1},
+    {"delete", "TERVANE_DEVSIM_FAIL_DELETE", 1},
+    {"folder creation", "TERVANE_DEVSIM_FAIL_MKDIR", 1},
+    {"folder removal", "TERVANE_DEVSIM_FAIL_RMDIR", 8},
+};
+
+// Runs past the last call of an operation change nothing; this many in a row end the walk.
+constexpr int kQuietRunsToEnd = 3;
+constexpr int kMostCalls = 400;
+
+TEST_P(FaultMatrixTest, EachDeviceCallFails)
+{
+    for (const DeviceFault& fault : kDeviceFaults) {
+        int quiet = 0;
+        for (int n = 1; n <= kMostCalls && quiet < kQuietRunsToEnd; ++n) {
+            std::string calls;
+            for (int i = 0; i < fault.Width; ++i)
+                calls += (i > 0 ? "," : "") + std::to_string(n + i);
+            const RunRecord run = m_matrix->RunCase(
+                {std::string("device ") + fault.Name + " " + calls + " fails",
+                 [&fault, calls](FaultRig& rig) { rig.InjectDeviceFault(fault.Variable, calls); }});
+            quiet = run.Failed() == 0 ? quiet + 1 : 0;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Jobs, FaultMatrixTest,
+                         ::testing::Values(JobKind::TwoWay, JobKind::SyncToDevice,
+                                           JobKind::SyncToPc),
+                         [](const ::testing::TestParamInfo<JobKind>& info) {
+                             return std::string(JobKindName(info.param));
+                         });
+
+} // namespace
+} // namespace tervane::faults
