@@ -51,6 +51,9 @@ TProgressForm::TProgressForm(engine::TVarnockControl& control, DialogPrompts& pr
     engine::VarnockHandlers handlers;
     handlers.OnConvertProgress = [this](int percent, bool&) {
         m_gauge->setValue(std::clamp(percent, 0, 100));
+        // The conversion holds the event loop, so the gauge paints at once.
+        if (isVisible())
+            m_gauge->repaint();
     };
     handlers.OnConvertError = [this](int, const std::string& description) {
         m_succeeded = false;
