@@ -1,7 +1,12 @@
 #include "app/main_form.h"
 
+#include "app/aux_commands.h"
+#include "app/aux_services.h"
+#include "app/connection_monitor.h"
+#include "app/device_menu.h"
 #include "app/fallback_dialogs.h"
 #include "app/gui_run_observer.h"
+#include "app/help_pages.h"
 #include "app/job_list_view.h"
 #include "app/message_boxes.h"
 #include "app/message_text.h"
@@ -9,7 +14,9 @@
 #include "app/options_dialog.h"
 #include "app/registration_control.h"
 #include "app/run_view.h"
+#include "app/scheduler.h"
 #include "app/tick_clock.h"
+#include "app/tray_pictures.h"
 #include "device/device_name.h"
 #include "device/rapi_func.h"
 #include "engine/job_exec.h"
@@ -22,6 +29,7 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QCursor>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -95,11 +103,11 @@ QAction* NewAction(QObject* parent, const char* name, const QString& text,
     return action;
 }
 
-QToolButton* NewButton(const char* name, QStyle::StandardPixmap picture, QWidget* owner)
+QToolButton* NewButton(const char* name, const char* iconName)
 {
     auto* button = new QToolButton;
     button->setObjectName(QString::fromLatin1(name));
-    button->setIcon(owner->style()->standardIcon(picture));
+    button->setIcon(ToolbarIcon(iconName));
     button->setAutoRaise(true);
     return button;
 }
@@ -172,6 +180,30 @@ TMainForm::TMainForm(MainFormServices services, MainFormPaths paths, QWidget* pa
     BuildMenus();
     BuildStatusArea();
     ConnectCommands();
+    m_deviceMenu = new DeviceMenu(*this);
+    m_scheduler = new Scheduler(*this);
+    m_monitor = std::make_unique<ConnectionMonitor>(*this, *m_deviceMenu, *m_scheduler);
+    if (m_services.Urls == nullptr) {
+        m_fallbackUrls = std::make_unique<DesktopUrlOpener>();
+        m_services.Urls = m_fallbackUrls.get();
+    }
+    if (m_services.Files == nullptr) {
+        m_fallbackFiles = std::make_unique<DialogSaveFileChooser>();
+        m_services.Files = m_fallbackFiles.get();
+    }
+    const QString programFolder = QFileInfo(ToQ(m_paths.ProgramPath)).absolutePath();
+    m_help = std::make_unique<HelpPages>(m_paths.HelpFolder.empty()
+                                             ? DefaultHelpFolder(programFolder)
+                                             : ToQ(m_paths.HelpFolder),
+                                         m_paths.JapaneseHelp, *m_services.Urls);
+    AuxCommandsSetup aux;
+    aux.Urls = m_services.Urls;
+    aux.Files = m_services.Files;
+    aux.Help = m_help.get();
+    aux.ProgramFolder = programFolder;
+    aux.ProgramFile = ToQ(m_paths.ProgramPath);
+    aux.RapiLibraryPath = m_paths.RapiLibraryPath;
+    m_aux = new AuxCommands(*this, aux);
 
     m_connectionTimer.setInterval(kConnectionCheckMs);
     m_periodicTimer.setInterval(kPeriodicMs);
@@ -308,10 +340,10 @@ void TMainForm::BuildToolbar()
     MainFormActions& a = m_actions;
     m_headPanel = new QWidget;
     m_headPanel->setObjectName(QStringLiteral("pnHead"));
-    a.RunAllButton = NewButton("btSync1", QStyle::SP_BrowserReload, this);
-    a.RunSelectedButton = NewButton("btSync2", QStyle::SP_MediaPlay, this);
-    a.StopButton = NewButton("btStop", QStyle::SP_MediaStop, this);
-    a.OptionButton = NewButton("btOption", QStyle::SP_FileDialogDetailedView, this);
+    a.RunAllButton = NewButton("btSync1", kIconRunAll);
+    a.RunSelectedButton = NewButton("btSync2", kIconRunSelected);
+    a.StopButton = NewButton("btStop", kIconStop);
+    a.OptionButton = NewButton("btOption", kIconOptions);
     m_ledPanel = new QWidget;
     m_ledPanel->setObjectName(QStringLiteral("pnLed"));
     m_ledPanel->setToolTip(tr("Periodical Check"));
@@ -454,9 +486,13 @@ bool TMainForm::Initialize()
         m_progressLabel->clear();
         if (m_notification != nullptr)
             m_notification->SetTrayState(TrayState::NotConnected);
+        if (!m_deviceMenu->Rebuild())
+            return false;
         LoadSettings();
         if (m_closing)
             return false;
+        if (m_settings.ProgramVersion != 0 && m_settings.ProgramVersion < kUpdateBelowVersion)
+            m_aux->RunUpdateLibrary();
         m_dataDir.PrepareWorkFolder();
         ConnectionCheck();
         m_connectionTimer.start();
@@ -705,6 +741,15 @@ bool TMainForm::LoadDeviceJobs(const std::string& deviceName)
     RestartCountdownBase();
     UpdateCommandStates();
     return true;
+}
+
+void TMainForm::ClearCurrentDevice()
+{
+    m_currentDevice = storage::kNoDeviceName;
+    m_deviceLabel->setText(ToQ(m_currentDevice));
+    m_jobList->SetJobs({});
+    RecomputeAnyPeriodicJob();
+    UpdateCommandStates();
 }
 
 void TMainForm::ReloadCurrentDevice()
@@ -1054,53 +1099,22 @@ void TMainForm::SetRunningState(bool running)
 
 bool TMainForm::ConnectionCheck()
 {
-    std::string name;
-    bool connected = m_rapi->FConnect();
-    if (connected)
-        connected = device::GetDeviceName(name, *m_rapi, *m_services.Sleeper);
-    const bool wasConnected = m_connected;
-    if (connected) {
-        const bool change = !wasConnected || name != m_currentDevice ||
-                            m_progressLabel->text() != Msg(kMsgConnected);
-        m_connected = true;
-        if (change) {
-            if (m_notification != nullptr)
-                m_notification->SetTrayState(TrayState::Connected);
-            if (!wasConnected && m_notification != nullptr && m_settings.ShowBalloonHint)
-                m_notification->ShowBalloon(ToQ(name), Msg(kMsgConnected),
-                                            BalloonIcon::Information, kBalloonSeconds);
-            m_progressLabel->setText(Msg(kMsgConnected));
-            m_progressLabel->setStyleSheet(QString());
-            m_deviceLabel->setStyleSheet(QString());
-            m_actions.RunAll->setEnabled(!m_running);
-            m_actions.RunAllButton->setEnabled(!m_running);
-            m_actions.DeviceMenu->setEnabled(false);
-            m_actions.DeleteDevice->setEnabled(false);
-            LoadDeviceJobs(name);
-            Q_EMIT connectionChanged(true);
-        }
-        return true;
-    }
-    m_connected = false;
-    if (wasConnected)
-        ShowBalloon(kMsgNotConnected, false);
-    m_progressLabel->setText(Msg(kMsgNotConnected));
-    m_deviceLabel->setStyleSheet(QStringLiteral("color: silver;"));
-    SetRunningState(false);
-    if (m_notification != nullptr)
-        m_notification->SetTrayState(TrayState::NotConnected);
-    m_actions.DeviceMenu->setEnabled(true);
-    m_actions.DeleteDevice->setEnabled(true);
-    if (wasConnected)
-        Q_EMIT connectionChanged(false);
-    return false;
+    return m_monitor->Check();
 }
 
 void TMainForm::ConnectionTimerTick()
 {
-    if (RunActive())
-        return;
-    ConnectionCheck();
+    m_scheduler->ConnectionTick();
+}
+
+void TMainForm::BeginCountdown()
+{
+    m_scheduler->BeginCountdown();
+}
+
+void TMainForm::ReloadRequest()
+{
+    m_scheduler->ReloadRequest();
 }
 
 bool TMainForm::RemainingTimeWanted() const
@@ -1122,31 +1136,17 @@ void TMainForm::SetPeriodicCheck(bool on)
     else
         m_periodicTimer.stop();
     m_remainLabel->setVisible(!m_running && RemainingTimeWanted());
+    Q_EMIT periodicCheckChanged(on);
 }
 
 void TMainForm::PeriodicTimerTick()
 {
-    if (m_closing) {
-        m_periodicTimer.stop();
-        return;
-    }
-    const bool wanted = RemainingTimeWanted();
-    m_remainLabel->setVisible(wanted && !m_running);
-    if (!wanted) {
-        m_periodicTimer.setInterval(kPeriodicMs);
-        RestartCountdownBase();
-    }
+    m_scheduler->PeriodicTick();
 }
 
 void TMainForm::CountdownTimerTick()
 {
-    m_countdownTimer.stop();
-    if (m_countdownCancelled) {
-        SetRunningState(false);
-        return;
-    }
-    if (!RunActive() && !StartRun(engine::kRunAutomatic))
-        SetRunningState(false);
+    m_scheduler->CountdownTick();
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -49,14 +49,21 @@ struct AutoStartOptions;
 
 namespace tervane::app {
 
+class AuxCommands;
+class ConnectionMonitor;
+class DeviceMenu;
 class GuiRunObserver;
+class HelpPages;
 class JobListView;
 class MessageBoxes;
 class NotificationArea;
 class RegistrationControl;
 class RunView;
+class SaveFileChooser;
+class Scheduler;
 class TickClock;
 class TOptionForm;
+class UrlOpener;
 
 // The objects the window uses but does not own. Those marked optional may stay null.
 struct MainFormServices
@@ -80,6 +87,9 @@ struct MainFormServices
     ConversionWindow* Conversion = nullptr;
     // Whether the user may write the registration; the registry's answer when empty.
     std::function<bool()> IsAdmin;
+    // Optional: the desktop opens files and folders, a file dialog asks where a shortcut goes.
+    UrlOpener* Urls = nullptr;
+    SaveFileChooser* Files = nullptr;
 };
 
 struct MainFormPaths
@@ -93,6 +103,9 @@ struct MainFormPaths
     uint32_t DevicePauseMs = 20;
     // The conversion component is installed.
     bool ConversionInstalled = false;
+    // The help pages: their folder (beside the program when empty) and language.
+    std::string HelpFolder;
+    bool JapaneseHelp = false;
 };
 
 // The window's commands, for menus and tests. Names are the object names.
@@ -236,6 +249,17 @@ public:
     // Periodic check on and a device connected with a periodic job: the remaining time shows.
     bool RemainingTimeWanted() const;
     void SetPeriodicCheck(bool on);
+    // The countdown before an automatic run (a connection change or the interval passed).
+    void BeginCountdown();
+    // Another program asks for the job list to be read again (message 1126).
+    void ReloadRequest();
+    Scheduler& Schedule() { return *m_scheduler; }
+    DeviceMenu& Devices() { return *m_deviceMenu; }
+    ConnectionMonitor& Monitor() { return *m_monitor; }
+    AuxCommands& Aux() { return *m_aux; }
+    HelpPages& Help() { return *m_help; }
+    // No device is shown any more ("-", empty list), e.g. after its records were deleted.
+    void ClearCurrentDevice();
 
     // --- settings, options, registration ---------------------------------------------------
     void LoadSettings();
@@ -278,6 +302,7 @@ Q_SIGNALS:
     void runEnded();
     void runningStateChanged(bool running);
     void connectionChanged(bool connected);
+    void periodicCheckChanged(bool on);
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -333,6 +358,13 @@ private:
     std::unique_ptr<RunView> m_runView;
     std::unique_ptr<GuiRunObserver> m_runObserver;
     std::unique_ptr<engine::TJobExec> m_exec;
+    DeviceMenu* m_deviceMenu = nullptr;
+    Scheduler* m_scheduler = nullptr;
+    std::unique_ptr<ConnectionMonitor> m_monitor;
+    std::unique_ptr<UrlOpener> m_fallbackUrls;
+    std::unique_ptr<SaveFileChooser> m_fallbackFiles;
+    std::unique_ptr<HelpPages> m_help;
+    AuxCommands* m_aux = nullptr;
 
     std::string m_currentDevice = storage::kNoDeviceName;
     std::vector<std::string> m_clipboard;

@@ -1,0 +1,202 @@
+#include "app/aux_commands.h"
+
+#include "app/aux_services.h"
+#include "app/desktop_shortcut.h"
+#include "app/help_pages.h"
+#include "app/job_list_view.h"
+#include "app/main_form.h"
+#include "app/message_boxes.h"
+#include "app/message_text.h"
+#include "app/version_form.h"
+#include "common/text_utils.h"
+#include "device/open_ce_folder.h"
+#include "storage/ini_file.h"
+#include "storage/job_file.h"
+#include "storage/job_folder.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFileInfo>
+#include <QLibrary>
+#include <QStandardPaths>
+#include <QUrl>
+
+namespace tervane::app {
+
+namespace {
+
+constexpr int kMsgShortcutFailed = 1103;
+constexpr int kMsgShortcutMade = 1104;
+constexpr const char* kUpdateLibraryName = "libtervane-upkeeper.so";
+constexpr const char* kUpdateFunctionName = "ChangeDeletingOption";
+
+// The connection check and periodic timers stay off while a command reads a job file.
+class TimersPaused final
+{
+public:
+    explicit TimersPaused(TMainForm& form)
+        : m_form(form), m_periodic(form.PeriodicTimer().isActive()),
+          m_connection(form.ConnectionTimer().isActive())
+    {
+        form.PeriodicTimer().stop();
+        form.ConnectionTimer().stop();
+    }
+    ~TimersPaused()
+    {
+        if (m_periodic)
+            m_form.PeriodicTimer().start();
+        if (m_connection)
+            m_form.ConnectionTimer().start();
+        m_form.UpdateCommandStates();
+    }
+    TimersPaused(const TimersPaused&) = delete;
+    TimersPaused& operator=(const TimersPaused&) = delete;
+
+private:
+    TMainForm& m_form;
+    bool m_periodic;
+    bool m_connection;
+};
+
+} // namespace
+
+QString ShortcutDialogTitle(const QString& jobName)
+{
+    return QStringLiteral("Make a ShortCut - ") + jobName;
+}
+
+AuxCommands::AuxCommands(TMainForm& form, AuxCommandsSetup setup)
+    : QObject(&form), m_form(form), m_setup(std::move(setup))
+{
+    if (m_setup.ProgramVersion.isEmpty())
+        m_setup.ProgramVersion = QStringLiteral(TERVANE_VERSION);
+    const MainFormActions& a = form.Actions();
+    connect(a.LogShow, &QAction::triggered, this, &AuxCommands::ShowLog);
+    for (QAction* open : {a.OpenPCFolder, a.OpenPCFolderPopup})
+        connect(open, &QAction::triggered, this, &AuxCommands::OpenPCFolder);
+    for (QAction* open : {a.OpenCEFolder, a.OpenCEFolderPopup})
+        connect(open, &QAction::triggered, this, &AuxCommands::OpenCEFolder);
+    connect(a.MakeShortCut, &QAction::triggered, this, &AuxCommands::MakeShortcut);
+    connect(a.Help, &QAction::triggered, this, &AuxCommands::ShowHelp);
+    connect(a.Version, &QAction::triggered, this, &AuxCommands::ShowVersion);
+}
+
+void AuxCommands::ShowLog()
+{
+    const QString log = ToQ(m_form.Data().SessionLogPath());
+    if (!QFileInfo(log).isFile())
+        return;
+    m_setup.Urls->Open(QUrl::fromLocalFile(log));
+}
+
+bool AuxCommands::SelectedJob(std::string& jobName) const
+{
+    const std::vector<int> rows = m_form.JobList().SelectedRows();
+    if (rows.size() != 1)
+        return false;
+    jobName = m_form.JobList().Caption(rows.front());
+    return true;
+}
+
+std::string AuxCommands::ReadJobValue(const std::string& jobName, const char* key) const
+{
+    const storage::IniFile job(storage::JobFilePath(m_form.CurrentDeviceFolder(), jobName));
+    return job.ReadStr(storage::kJobSection, key, "");
+}
+
+void AuxCommands::OpenPCFolder()
+{
+    std::string job;
+    if (!SelectedJob(job))
+        return;
+    TimersPaused paused(m_form);
+    const std::string folder = ReadJobValue(job, "PCFolder");
+    if (!folder.empty())
+        m_setup.Urls->Open(QUrl::fromLocalFile(ToQ(folder)));
+}
+
+void AuxCommands::OpenCEFolder()
+{
+    std::string job;
+    if (!SelectedJob(job))
+        return;
+    TimersPaused paused(m_form);
+    const std::string devicePath = storage::CeFolderForRun(ReadJobValue(job, "CeFolder"));
+    std::string hostFolder;
+    // Only a simulated device has a folder of the PC behind it.
+    if (device::OpenCEFolder(devicePath.empty() ? "\\" : devicePath, common::GetWinVer(),
+                             m_form.Rapi(), hostFolder))
+        m_setup.Urls->Open(QUrl::fromLocalFile(ToQ(hostFolder)));
+}
+
+void AuxCommands::MakeShortcut()
+{
+    std::string job;
+    if (!SelectedJob(job))
+        return;
+    SaveFileRequest request;
+    request.Title = ShortcutDialogTitle(ToQ(job));
+    request.Folder = m_setup.DesktopFolder.isEmpty()
+                         ? QStandardPaths::writableLocation(QStandardPaths::DesktopLocation)
+                         : m_setup.DesktopFolder;
+    request.FileName = ToQ(job) + QStringLiteral(".") + QLatin1String(kShortcutSuffix);
+    request.DefaultSuffix = QLatin1String(kShortcutSuffix);
+    request.Filter = QStringLiteral("Shortcut Files(*.desktop);;All File(*)");
+    const QString chosen = m_setup.Files->Choose(&m_form, request);
+    if (chosen.isEmpty())
+        return;
+
+    const std::string launcher =
+        ToStd(QDir(m_setup.ProgramFolder).filePath(QLatin1String(kLauncherName)));
+    const std::string text = DesktopEntryText(launcher, m_form.CurrentDevice(), job);
+    MessageBoxes& boxes = m_form.Boxes();
+    if (!WriteDesktopShortcut(ToStd(chosen), text)) {
+        boxes.Show(&m_form, ErrorCaption(), QStringLiteral("Save failed!"), BoxIcon::Error,
+                   BoxButtons::Ok);
+        boxes.Show(&m_form, ErrorCaption(), Msg(kMsgShortcutFailed) + chosen, BoxIcon::Error,
+                   BoxButtons::Ok);
+        return;
+    }
+    if (boxes.Show(&m_form, QStringLiteral("Scceeded"), Msg(kMsgShortcutMade),
+                   BoxIcon::Information, BoxButtons::YesNo) == BoxAnswer::Yes)
+        m_setup.Urls->Open(QUrl::fromLocalFile(QFileInfo(chosen).absolutePath()));
+}
+
+void AuxCommands::ShowHelp()
+{
+    if (m_setup.Help != nullptr)
+        m_setup.Help->Show(kHelpMainWindow);
+}
+
+void AuxCommands::ShowVersion()
+{
+    VersionSources sources;
+    sources.ProgramVersion = m_setup.ProgramVersion;
+    sources.ProgramFile = m_setup.ProgramFile;
+    sources.RapiLibraryPath = m_setup.RapiLibraryPath;
+    sources.Rapi = &m_form.Rapi();
+    sources.Sleeper = &m_form.Sleeper();
+    TAboutBox box(sources, &m_form);
+    box.exec();
+}
+
+QString AuxCommands::UpdateLibraryPath() const
+{
+    return QDir(m_setup.ProgramFolder).filePath(QLatin1String(kUpdateLibraryName));
+}
+
+void AuxCommands::RunUpdateLibrary()
+{
+    QLibrary library(UpdateLibraryPath());
+    if (!library.load()) {
+        m_form.Boxes().Show(&m_form, ErrorCaption(), QStringLiteral("failed to load dll."),
+                            BoxIcon::Error, BoxButtons::Ok);
+        return;
+    }
+    using ChangeDeletingOption = void (*)();
+    if (auto change = reinterpret_cast<ChangeDeletingOption>(library.resolve(kUpdateFunctionName)))
+        change();
+    library.unload();
+}
+
+} // namespace tervane::app

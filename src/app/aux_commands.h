@@ -1,0 +1,66 @@
+// The main window's auxiliary commands: the session log in the user's associated application,
+// a job's PC folder and device folder, a desktop shortcut that runs a job, help, the version
+// window, and the one-time call of the optional update library.
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+#include <string>
+
+namespace tervane::app {
+
+class HelpPages;
+class SaveFileChooser;
+class TMainForm;
+class UrlOpener;
+
+inline constexpr int kUpdateBelowVersion = 120;
+
+struct AuxCommandsSetup
+{
+    UrlOpener* Urls = nullptr;
+    SaveFileChooser* Files = nullptr;
+    HelpPages* Help = nullptr;
+    // The folder of the program: the job launcher and the update library live there.
+    QString ProgramFolder;
+    QString ProgramFile;
+    QString ProgramVersion;
+    std::string RapiLibraryPath;
+    // Where the shortcut dialog opens; the desktop folder when empty.
+    QString DesktopFolder;
+};
+
+// "Make a ShortCut - " and the job name.
+QString ShortcutDialogTitle(const QString& jobName);
+
+class AuxCommands final : public QObject
+{
+    Q_OBJECT
+
+public:
+    AuxCommands(TMainForm& form, AuxCommandsSetup setup);
+
+    // Does nothing while the session log does not exist.
+    void ShowLog();
+    void OpenPCFolder();
+    void OpenCEFolder();
+    void MakeShortcut();
+    void ShowHelp();
+    void ShowVersion();
+
+    // At start, for settings written by an old version: the update library's one call.
+    // "failed to load dll." when the library is missing.
+    void RunUpdateLibrary();
+    QString UpdateLibraryPath() const;
+
+private:
+    // The job of the one selected row, with the timers paused while its file is read.
+    bool SelectedJob(std::string& jobName) const;
+    std::string ReadJobValue(const std::string& jobName, const char* key) const;
+
+    TMainForm& m_form;
+    AuxCommandsSetup m_setup;
+};
+
+} // namespace tervane::app
