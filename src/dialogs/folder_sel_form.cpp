@@ -473,6 +473,8 @@ void TFolderSelForm::DeleteFolder()
     }
     if (m_currentNode == node)
         m_currentNode = node->parent();
+    if (m_renameNode == node)
+        SetRenameMode(false);
     delete node;
 }
 
