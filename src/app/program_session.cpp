@@ -6,6 +6,7 @@
 #include "app/message_text.h"
 #include "app/start_up.h"
 #include "app/tick_clock.h"
+#include "app/tray_icon.h"
 #include "common/messages.h"
 #include "common/path_names.h"
 #include "common/sleeper.h"
@@ -132,8 +133,11 @@ int ProgramSession::RunWindows()
     paths.RapiLibraryPath = device::DefaultRapiLibraryPath();
     paths.DevicePauseMs = device::DevicePauseMs(static_cast<uint32_t>(pause));
     paths.ConversionInstalled = engine::IsVarnockInstalled(registry);
+    paths.JapaneseHelp = language.JapaneseHelp;
 
     TMainForm form(services, paths);
+    TrayIcon tray(form);
+    form.SetNotificationArea(&tray);
     m_instance->SetMessageHandler([&form](int msg, int wParam) {
         switch (msg) {
         case system::kMsgEndRequest:
@@ -143,8 +147,7 @@ int ProgramSession::RunWindows()
             form.RegistrationResult(wParam);
             break;
         case system::kMsgReload:
-            if (!form.Running())
-                form.ReloadCurrentDevice();
+            form.ReloadRequest();
             break;
         default:
             break;
