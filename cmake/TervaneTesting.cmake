@@ -9,6 +9,14 @@ function(tervane_add_test name)
   if(NOT ARG_LABELS)
     set(ARG_LABELS core)
   endif()
+  set(environment QT_QPA_PLATFORM=offscreen TERVANE_DEVICE_PAUSE_MS=0
+                  TERVANE_BIN_DIR=${CMAKE_BINARY_DIR}/bin)
+  if(TERVANE_SANITIZE)
+    # A sanitized process is slow to start: run each executable once rather than once per test.
+    add_test(NAME ${name} COMMAND ${name})
+    set_tests_properties(${name} PROPERTIES LABELS "${ARG_LABELS}" ENVIRONMENT "${environment}")
+    return()
+  endif()
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
     PROPERTIES LABELS "${ARG_LABELS}"
