@@ -63,6 +63,45 @@ TEST_F(SimulatorTest, LinksInsideTheRootAreFollowed)
     m_sim.CeCloseHandle(file);
 }
 
+TEST_F(SimulatorTest, EverySpellingAndInsideLinkReachesTheStoredEntry)
+{
+    WriteHostFile(Host("Docs/Sub/File.txt"), "f");
+    ASSERT_EQ(::symlink(Host("Docs").c_str(), Host("alias").c_str()), 0);
+    struct Row
+    {
+        const char* intent;
+        const char* devicePath;
+        std::string hostPath;
+    };
+    const Row rows[] = {
+        {"exact spelling", "\\Docs\\Sub\\File.txt", Host("Docs/Sub/File.txt")},
+        {"last name in another case", "\\Docs\\Sub\\file.TXT", Host("Docs/Sub/File.txt")},
+        {"folders in another case", "\\docs\\SUB\\File.txt", Host("Docs/Sub/File.txt")},
+        {"through a link inside the root", "\\alias\\sub\\FILE.txt", Host("alias/Sub/File.txt")},
+    };
+    char buffer[4096];
+    for (const Row& row : rows) {
+        EXPECT_EQ(Attributes(row.devicePath), ce::FILE_ATTRIBUTE_ARCHIVE) << row.intent;
+        ASSERT_TRUE(m_sim.DevicePathToHost(Wide(row.devicePath).c_str(), buffer, sizeof buffer))
+            << row.intent;
+        EXPECT_EQ(std::string(buffer), row.hostPath) << row.intent;
+    }
+
+    ASSERT_TRUE(WriteDevice("\\DOCS\\sub\\New.txt", "n"));
+    EXPECT_EQ(ReadHostFile(Host("Docs/Sub/New.txt")), "n")
+        << "new names go into the stored folders";
+    ASSERT_TRUE(WriteDevice("\\alias\\Sub\\Linked.txt", "l"));
+    EXPECT_EQ(ReadHostFile(Host("Docs/Sub/Linked.txt")), "l");
+
+    WriteHostFile(m_temp.Path() + "/outside.txt", "secret");
+    ASSERT_EQ(::symlink((m_temp.Path() + "/outside.txt").c_str(), Host("Docs/Out.txt").c_str()), 0);
+    EXPECT_EQ(Attributes("\\docs\\out.txt"), ce::INVALID_FILE_ATTRIBUTES)
+        << "a link out of the root, found in another case";
+    EXPECT_EQ(Open("\\Docs\\OUT.TXT", ce::GENERIC_WRITE, ce::CREATE_ALWAYS),
+              ce::INVALID_HANDLE_VALUE);
+    EXPECT_EQ(ReadHostFile(m_temp.Path() + "/outside.txt"), "secret");
+}
+
 TEST_F(SimulatorTest, SeparatorsAreForgiving)
 {
     WriteHostFile(Host("a/b.txt"), "b");

@@ -49,6 +49,33 @@ TEST(WideTextTest, FoldingAndWildcards)
             << row.pattern << " / " << row.name;
 }
 
+TEST(WideTextTest, FoldedComparisonAgreesWithFolding)
+{
+    struct Row
+    {
+        const char* intent;
+        const char* name;
+        const char* other;
+    };
+    const Row rows[] = {
+        {"same spelling", "Report.txt", "Report.txt"},
+        {"other case", "REPORT.TXT", "report.txt"},
+        {"longer name", "report.txt.bak", "report.txt"},
+        {"shorter name", "report", "report.txt"},
+        {"empty", "", ""},
+        {"ASCII prefix, then a folded letter", "abcÄ", "ABCä"},
+        {"ASCII prefix, then different letters", "abcÄ", "abcÖ"},
+        {"ASCII against non-ASCII", "a", "ä"},
+        {"Greek and Cyrillic", "ΩМЯ", "ωмя"},
+        {"broken UTF-8 stays byte for byte", "a\xC3", "A\xC3"},
+        {"broken UTF-8 differs", "a\xC3", "a\xC4"},
+    };
+    for (const Row& row : rows) {
+        const std::string folded = FoldCase(row.other);
+        EXPECT_EQ(EqualsFolded(row.name, folded), FoldCase(row.name) == folded) << row.intent;
+    }
+}
+
 TEST(CommandLineTest, SplitsLikeTheConnectionSoftware)
 {
     using Words = std::vector<std::string>;

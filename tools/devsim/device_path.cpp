@@ -4,8 +4,15 @@
 #include "wide_text.h"
 
 #include <dirent.h>
+#include <fcntl.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
+#if __has_include(<linux/openat2.h>)
+#include <linux/openat2.h>
+#endif
+
+#include <cerrno>
 #include <climits>
 #include <cstdlib>
 
@@ -50,6 +57,18 @@ enum class ChildStatus
     Refused,
 };
 
+// The first name in dir, in host order, equal to folded without regard to case.
+bool ScanFolder(DIR* dir, const std::string& folded, std::string& found)
+{
+    while (const dirent* child = ::readdir(dir)) {
+        if (EqualsFolded(child->d_name, folded)) {
+            found = child->d_name;
+            return true;
+        }
+    }
+    return false;
+}
+
 // Looks for name in folder: the exact spelling first, else a name equal without regard to
 // case (the first in host order).
 ChildStatus FindChild(const Connection& connection, const std::string& folder,
@@ -61,15 +80,7 @@ ChildStatus FindChild(const Connection& connection, const std::string& folder,
         DIR* dir = ::opendir(folder.c_str());
         if (dir == nullptr)
             return ChildStatus::Missing;
-        const std::string folded = FoldCase(name);
-        bool matched = false;
-        while (const dirent* child = ::readdir(dir)) {
-            if (FoldCase(child->d_name) == folded) {
-                found = child->d_name;
-                matched = true;
-                break;
-            }
-        }
+        const bool matched = ScanFolder(dir, FoldCase(name), found);
         ::closedir(dir);
         if (!matched || ::lstat((folder + '/' + found).c_str(), &info) != 0)
             return ChildStatus::Missing;
@@ -87,24 +98,103 @@ ChildStatus FindChild(const Connection& connection, const std::string& folder,
     return ChildStatus::Found;
 }
 
+// Opens path without following any symbolic link on the way (the last component included when
+// flags hold O_PATH | O_NOFOLLOW). -1 when a link is met, the path is missing, or the kernel
+// cannot resolve that way (errno ENOSYS).
+int OpenWithoutLinks(const std::string& path, int flags)
+{
+#if defined(SYS_openat2) && defined(RESOLVE_NO_SYMLINKS)
+    open_how how{};
+    how.flags = static_cast<uint64_t>(flags | O_CLOEXEC);
+    how.resolve = RESOLVE_NO_SYMLINKS | RESOLVE_NO_MAGICLINKS;
+    return static_cast<int>(::syscall(SYS_openat2, AT_FDCWD, path.c_str(), &how, sizeof how));
+#else
+    (void)path;
+    (void)flags;
+    errno = ENOSYS;
+    return -1;
+#endif
+}
+
+enum class FastStatus
+{
+    Resolved, // entry is filled in, as the walk below would have filled it
+    Walk,     // links, other spellings on the way or no kernel support: walk part by part
+};
+
+// The common case in a few system calls whatever the depth: every folder on the way spelled
+// exactly and no link anywhere. A missing last name is looked up in its folder without regard
+// to case.
+FastStatus ResolveExactly(const Connection& connection, const std::vector<std::string>& parts,
+                          HostEntry& entry)
+{
+    std::string path = connection.RootReal;
+    for (const std::string& part : parts) {
+        path += '/';
+        path += part;
+    }
+    const std::string& name = parts.back();
+    struct stat info;
+    const int fd = OpenWithoutLinks(path, O_PATH | O_NOFOLLOW);
+    if (fd >= 0) {
+        const bool statted = ::fstat(fd, &info) == 0;
+        ::close(fd);
+        if (!statted || S_ISLNK(info.st_mode))
+            return FastStatus::Walk;
+        entry.HostPath = std::move(path);
+        entry.Name = name;
+        entry.Info = info;
+        entry.Exists = true;
+        entry.IsTopLevel = parts.size() == 1;
+        return FastStatus::Resolved;
+    }
+    if (errno != ENOENT)
+        return FastStatus::Walk;
+
+    std::string folder = path.substr(0, path.size() - name.size() - 1);
+    const int dirFd = OpenWithoutLinks(folder, O_RDONLY | O_DIRECTORY);
+    if (dirFd < 0)
+        return FastStatus::Walk;
+    DIR* dir = ::fdopendir(dirFd);
+    if (dir == nullptr) {
+        ::close(dirFd);
+        return FastStatus::Walk;
+    }
+    std::string found;
+    FastStatus status = FastStatus::Resolved;
+    if (ScanFolder(dir, FoldCase(name), found)) {
+        if (::fstatat(::dirfd(dir), found.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0 ||
+            S_ISLNK(info.st_mode)) {
+            status = FastStatus::Walk;
+        } else {
+            entry.HostPath = folder + '/' + found;
+            entry.Name = std::move(found);
+            entry.Info = info;
+            entry.Exists = true;
+        }
+    } else {
+        entry.HostPath = folder + '/' + name;
+        entry.Name = name;
+    }
+    ::closedir(dir);
+    entry.IsTopLevel = parts.size() == 1;
+    return status;
+}
+
 } // namespace
 
 bool SplitDevicePath(const std::string& path, bool wildcardLeaf, std::vector<std::string>& parts)
 {
     parts.clear();
-    std::string part;
-    const auto flush = [&]() {
-        if (!part.empty() && part != ".")
-            parts.push_back(part);
-        part.clear();
-    };
-    for (char c : path) {
-        if (c == '\\' || c == '/')
-            flush();
-        else
-            part += c;
+    std::size_t start = 0;
+    while (start <= path.size()) {
+        std::size_t end = path.find_first_of("\\/", start);
+        if (end == std::string::npos)
+            end = path.size();
+        if (end > start && !(end - start == 1 && path[start] == '.'))
+            parts.emplace_back(path, start, end - start);
+        start = end + 1;
     }
-    flush();
     for (std::size_t i = 0; i < parts.size(); ++i) {
         if (parts[i] == ".." || !IsValidComponent(parts[i], wildcardLeaf && i + 1 == parts.size()))
             return false;
@@ -144,6 +234,9 @@ ResolveStatus ResolveDevicePath(const Connection& connection, const std::string&
         entry.Exists = ::stat(folder.c_str(), &entry.Info) == 0;
         return entry.Exists ? ResolveStatus::Ok : ResolveStatus::ParentMissing;
     }
+    if (ResolveExactly(connection, parts, entry) == FastStatus::Resolved)
+        return ResolveStatus::Ok;
+    entry = HostEntry();
     for (std::size_t i = 0; i < parts.size(); ++i) {
         const bool last = i + 1 == parts.size();
         HostEntry child;

@@ -111,6 +111,7 @@ bool WideToUtf8(const char16_t* text, std::size_t maxUnits, std::string& utf8)
     utf8.clear();
     if (text == nullptr)
         return false;
+    utf8.reserve(64);
     for (std::size_t i = 0;; ++i) {
         if (i > maxUnits)
             return false;
@@ -176,6 +177,23 @@ std::string FoldCase(const std::string& utf8)
             AppendUtf8(out, cp);
     }
     return out;
+}
+
+bool EqualsFolded(const char* name, const std::string& folded)
+{
+    // Folding keeps ASCII in ASCII and everything else outside it, so an ASCII prefix folds
+    // byte by byte.
+    std::size_t i = 0;
+    for (; name[i] != 0; ++i) {
+        const auto c = static_cast<unsigned char>(name[i]);
+        if (c >= 0x80)
+            return FoldCase(name) == folded;
+        const char lower =
+            (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : static_cast<char>(c);
+        if (i >= folded.size() || lower != folded[i])
+            return false;
+    }
+    return i == folded.size();
 }
 
 bool HasWildcard(const std::string& text)

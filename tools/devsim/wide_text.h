@@ -17,6 +17,9 @@ bool Utf8ToWide(const std::string& utf8, std::u16string& wide);
 // Folds letter case for comparisons (ASCII, Latin-1, Latin Extended-A, Greek, Cyrillic and
 // full-width Latin). Invalid UTF-8 is folded byte by byte.
 std::string FoldCase(const std::string& utf8);
+// FoldCase(name) == folded, without building the folded name for ASCII names (the common case
+// of a folder scan).
+bool EqualsFolded(const char* name, const std::string& folded);
 
 // Matches a name against a pattern with '*' and '?' without regard to case. "*.*" and "*"
 // match every name.
