@@ -1,5 +1,6 @@
 #include "app/command_line.h"
 #include "app/program_session.h"
+#include "system/credentials.h"
 #include "system/shutdown.h"
 
 #include <QApplication>
@@ -8,7 +9,8 @@ int main(int argc, char** argv)
 {
     QApplication application(argc, argv);
     const auto power = tervane::system::MakeLogindPowerControl();
+    const auto secrets = tervane::system::MakeKeychainSecretStore();
     tervane::app::ProgramSession session(tervane::app::CommandLine::FromMain(argc, argv),
-                                         power.get());
+                                         {power.get(), secrets.get()});
     return session.Run();
 }

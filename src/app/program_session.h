@@ -6,16 +6,25 @@
 
 namespace tervane::system {
 class PowerControl;
+class SecretStore;
 class SingleInstance;
 }
 
 namespace tervane::app {
 
+// The desktop's services, made by the program's main (tests never reach them).
+struct DesktopServices
+{
+    // Null: the shutdown offer powers nothing off.
+    system::PowerControl* Power = nullptr;
+    // Null: no administrator password is remembered.
+    system::SecretStore* Secrets = nullptr;
+};
+
 class ProgramSession final
 {
 public:
-    // power may be null (no shutdown offer is carried out).
-    ProgramSession(CommandLine commandLine, system::PowerControl* power);
+    ProgramSession(CommandLine commandLine, DesktopServices desktop);
 
     // Needs the QApplication; returns the exit code.
     int Run();
@@ -24,7 +33,7 @@ private:
     int RunWindows();
 
     CommandLine m_commandLine;
-    system::PowerControl* m_power;
+    DesktopServices m_desktop;
     system::SingleInstance* m_instance = nullptr;
 };
 

@@ -50,6 +50,13 @@ bool RegistrationControl::CheckAtStart(ProgramSettings& settings)
 {
     const system::AutoStartOptions current{settings.AutoStart, settings.AutoEnd,
                                            settings.WaitSec};
+    // Without the connection software's keys nothing can be registered; settings that ask for
+    // nothing then agree with it (this platform has no such software installed by default).
+    if (!current.AutoStart && !current.AutoEnd &&
+        !m_registry.KeyExists(system::RegistryRoot::LocalMachine, system::kAutoStartOnConnectKey) &&
+        !m_registry.KeyExists(system::RegistryRoot::LocalMachine,
+                              system::kAutoStartOnDisconnectKey))
+        return true;
     const system::RegistrationCheck check = m_registration->Check(current);
     if (check.Agrees)
         return true;

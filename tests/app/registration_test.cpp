@@ -91,6 +91,9 @@ void RegistrationTest::settingsAgainstRegistry_data()
     QTest::newRow("missing keys switch everything off")
         << std::string(kNoKey) << std::string(kNoKey) << true << true << 30 << true << false
         << false << 0;
+    QTest::newRow("missing keys agree with everything off")
+        << std::string(kNoKey) << std::string(kNoKey) << false << false << 0 << false << false
+        << false << 0;
     QTest::newRow("nothing anywhere agrees")
         << std::string(kNoValue) << std::string(kNoValue) << false << false << 0 << false
         << false << false << 0;
