@@ -3,6 +3,8 @@
 
 #include "engine/run_lock.h"
 
+#include <ostream>
+
 namespace tervane::engine::test {
 namespace {
 
@@ -73,6 +75,12 @@ struct RecycleProblem
     bool FolderIsAFile;
     const char* Message;
 };
+
+// Test names and failure messages show the row's name.
+void PrintTo(const RecycleProblem& row, std::ostream* out)
+{
+    *out << row.Name;
+}
 
 class JobExecRecycleTest : public JobExecTest, public ::testing::WithParamInterface<RecycleProblem>
 {
@@ -179,6 +187,12 @@ struct QuestionCase
     bool Stopped;
     int Closes;
 };
+
+// Test names and failure messages show the row's name.
+void PrintTo(const QuestionCase& row, std::ostream* out)
+{
+    *out << row.Name;
+}
 
 class JobExecQuestionTest : public JobExecTest, public ::testing::WithParamInterface<QuestionCase>
 {

@@ -2,6 +2,8 @@
 // takes.
 #include "job_exec_fixture.h"
 
+#include <ostream>
+
 namespace tervane::engine::test {
 namespace {
 
@@ -109,6 +111,12 @@ struct LoadingProblem
     const char* Status;
 };
 
+// Test names and failure messages show the row's name.
+void PrintTo(const LoadingProblem& row, std::ostream* out)
+{
+    *out << row.Name;
+}
+
 class JobExecLoadingTest : public JobExecTest, public ::testing::WithParamInterface<LoadingProblem>
 {
 };
@@ -183,6 +191,12 @@ struct TakingPart
     bool FirstAutomaticRun;
     std::vector<bool> Ran; // per job: every check, first run only, by hand only
 };
+
+// Test names and failure messages show the row's name.
+void PrintTo(const TakingPart& row, std::ostream* out)
+{
+    *out << row.Name;
+}
 
 class JobExecSelectionTest : public JobExecTest, public ::testing::WithParamInterface<TakingPart>
 {

@@ -5,6 +5,8 @@
 
 #include <csignal>
 
+#include <ostream>
+
 namespace tervane::integration {
 namespace {
 
@@ -52,6 +54,12 @@ struct StopSignal
     const char* Name;
     int Number;
 };
+
+// Test names and failure messages show the row's name.
+void PrintTo(const StopSignal& row, std::ostream* out)
+{
+    *out << row.Name;
+}
 
 class RunSignalTest : public RunFixture, public ::testing::WithParamInterface<StopSignal>
 {
@@ -118,6 +126,12 @@ struct ExitCase
     int ExitCode;
     const char* Message;
 };
+
+// Test names and failure messages show the row's name.
+void PrintTo(const ExitCase& row, std::ostream* out)
+{
+    *out << row.Name;
+}
 
 class RunExitCodeTest : public RunFixture, public ::testing::WithParamInterface<ExitCase>
 {

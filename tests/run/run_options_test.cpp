@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 namespace tervane::run {
 namespace {
 
@@ -14,6 +16,12 @@ struct ParseCase
     std::string Device;
     std::string Job;
 };
+
+// Test names and failure messages show the row's name.
+void PrintTo(const ParseCase& row, std::ostream* out)
+{
+    *out << row.Name;
+}
 
 class ParseRunOptionsTest : public ::testing::TestWithParam<ParseCase>
 {

@@ -7,6 +7,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 namespace tervane::run {
 namespace {
 
@@ -110,6 +112,12 @@ struct QuestionCase
     size_t Prompts;
     size_t Errors;
 };
+
+// Test names and failure messages show the row's name.
+void PrintTo(const QuestionCase& row, std::ostream* out)
+{
+    *out << row.Name;
+}
 
 class TerminalQuestionTest : public TerminalObserverTest,
                              public ::testing::WithParamInterface<QuestionCase>
