@@ -107,9 +107,14 @@ int ProgramSession::RunWindows()
     const LanguageChoice language = ChooseLanguage(m_commandLine, common::UserLanguageId());
     common::ResourceInit(language.MessageLanguage);
     QTranslator translator;
-    if (language.JapaneseForms &&
-        translator.load(QStringLiteral(":/i18n/tervane_ja.qm")))
-        QApplication::installTranslator(&translator);
+    QTranslator qtTranslator;
+    if (language.JapaneseForms) {
+        if (translator.load(QStringLiteral(":/i18n/tervane_ja.qm")))
+            QApplication::installTranslator(&translator);
+        if (qtTranslator.load(QStringLiteral("qtbase_ja"),
+                              QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+            QApplication::installTranslator(&qtTranslator);
+    }
 
     const std::string dataDir = common::IncludeTrailingPcSeparator(common::GetDataPath());
     PrepareHelpFile(ProgramFolder(), dataDir, language.JapaneseHelp);

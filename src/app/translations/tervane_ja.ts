@@ -1,0 +1,250 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="ja_JP">
+<context>
+    <name>QObject</name>
+    <message>
+        <source>Error Log</source>
+        <translation>エラーログ</translation>
+    </message>
+</context>
+<context>
+    <name>tervane::app::JobListView</name>
+    <message>
+        <source>Job Name</source>
+        <translation>ジョブ名</translation>
+    </message>
+    <message>
+        <source>Path</source>
+        <translation>方向</translation>
+    </message>
+    <message>
+        <source>Mode</source>
+        <translation>モード</translation>
+    </message>
+    <message>
+        <source>Status</source>
+        <translation>状態</translation>
+    </message>
+</context>
+<context>
+    <name>tervane::app::TMainForm</name>
+    <message>
+        <source>&amp;Delete Device Setting</source>
+        <translation>デバイス設定の削除(&amp;D)</translation>
+    </message>
+    <message>
+        <source>E&amp;xit</source>
+        <translation>終了(&amp;X)</translation>
+    </message>
+    <message>
+        <source>Synchronize &amp;All Jobs</source>
+        <translation>全てのジョブを同期(&amp;A)</translation>
+    </message>
+    <message>
+        <source>Synchronize &amp;Selected Jobs</source>
+        <translation>選択したジョブを同期(&amp;S)</translation>
+    </message>
+    <message>
+        <source>&amp;Edit</source>
+        <translation>編集(&amp;E)</translation>
+    </message>
+    <message>
+        <source>&amp;Add</source>
+        <translation>追加(&amp;A)</translation>
+    </message>
+    <message>
+        <source>&amp;Delete</source>
+        <translation>削除(&amp;D)</translation>
+    </message>
+    <message>
+        <source>&amp;Copy</source>
+        <translation>コピー(&amp;C)</translation>
+    </message>
+    <message>
+        <source>&amp;Paste</source>
+        <translation>貼り付け(&amp;P)</translation>
+    </message>
+    <message>
+        <source>&amp;Toolbar</source>
+        <translation>ツールバー(&amp;T)</translation>
+    </message>
+    <message>
+        <source>&amp;Caption</source>
+        <translation>ボタンの文字(&amp;C)</translation>
+    </message>
+    <message>
+        <source>&amp;Option...</source>
+        <translation>オプション(&amp;O)...</translation>
+    </message>
+    <message>
+        <source>Show Log</source>
+        <translation>ログの表示</translation>
+    </message>
+    <message>
+        <source>Open &amp;PC Folder</source>
+        <translation>PC フォルダを開く(&amp;P)</translation>
+    </message>
+    <message>
+        <source>Open &amp;CE Folder</source>
+        <translation>CE フォルダを開く(&amp;C)</translation>
+    </message>
+    <message>
+        <source>Make a &amp;ShortCut</source>
+        <translation>ショートカットの作成(&amp;S)</translation>
+    </message>
+    <message>
+        <source>&amp;Help</source>
+        <translation>ヘルプ(&amp;H)</translation>
+    </message>
+    <message>
+        <source>&amp;Version Info</source>
+        <translation>バージョン情報(&amp;V)</translation>
+    </message>
+    <message>
+        <source>Move &amp;Up</source>
+        <translation>上へ移動(&amp;U)</translation>
+    </message>
+    <message>
+        <source>Move Do&amp;wn</source>
+        <translation>下へ移動(&amp;W)</translation>
+    </message>
+    <message>
+        <source>&amp;File</source>
+        <translation>ファイル(&amp;F)</translation>
+    </message>
+    <message>
+        <source>&amp;Select Device</source>
+        <translation>デバイスの選択(&amp;S)</translation>
+    </message>
+    <message>
+        <source>&amp;Job</source>
+        <translation>ジョブ(&amp;J)</translation>
+    </message>
+    <message>
+        <source>&amp;View</source>
+        <translation>表示(&amp;V)</translation>
+    </message>
+    <message>
+        <source>&amp;Tool</source>
+        <translation>ツール(&amp;T)</translation>
+    </message>
+    <message>
+        <source>Task&amp;mere</source>
+        <translation>Task&amp;mere</translation>
+    </message>
+    <message>
+        <source>Periodical Check</source>
+        <translation>定期チェック</translation>
+    </message>
+    <message>
+        <source>Shutdown Windows when this session end.</source>
+        <translation>同期の終了後にシャットダウンする</translation>
+    </message>
+    <message>
+        <source>The files of these jobs could not be deleted:
+%1</source>
+        <translation>次のジョブのファイルを削除できませんでした:
+%1</translation>
+    </message>
+    <message>
+        <source>Another synchronization is using these jobs. Please try again when it has ended.</source>
+        <translation>別の同期がこれらのジョブを使用中です．終了してからもう一度実行してください．</translation>
+    </message>
+    <message>
+        <source>Unable to write to %1</source>
+        <translation>%1 に書き込めません</translation>
+    </message>
+</context>
+<context>
+    <name>tervane::app::TOptionForm</name>
+    <message>
+        <source>Option</source>
+        <translation>オプション</translation>
+    </message>
+    <message>
+        <source>Main</source>
+        <translation>メイン</translation>
+    </message>
+    <message>
+        <source>View</source>
+        <translation>表示</translation>
+    </message>
+    <message>
+        <source>Help</source>
+        <translation>ヘルプ</translation>
+    </message>
+    <message>
+        <source>Automatic synchronize</source>
+        <translation>自動同期</translation>
+    </message>
+    <message>
+        <source>Interval</source>
+        <translation>間隔</translation>
+    </message>
+    <message>
+        <source>hour(s)</source>
+        <translation>時間</translation>
+    </message>
+    <message>
+        <source>minute(s)</source>
+        <translation>分</translation>
+    </message>
+    <message>
+        <source>Maximum lines of Log</source>
+        <translation>ログの最大行数</translation>
+    </message>
+    <message>
+        <source>Lines</source>
+        <translation>行</translation>
+    </message>
+    <message>
+        <source>Automatic Starting when connecting</source>
+        <translation>接続時に自動起動する</translation>
+    </message>
+    <message>
+        <source>Wait of the Starting (sec.)</source>
+        <translation>起動の待ち時間 (秒)</translation>
+    </message>
+    <message>
+        <source>Automatic End when disconnecting</source>
+        <translation>切断時に自動終了する</translation>
+    </message>
+    <message>
+        <source>Show Balloon Hint (ME/2000/XP/Vista)</source>
+        <translation>バルーンヒントを表示する (ME/2000/XP/Vista)</translation>
+    </message>
+    <message>
+        <source>Show Detail Window</source>
+        <translation>詳細ウィンドウを表示する</translation>
+    </message>
+    <message>
+        <source>Stick to main window</source>
+        <translation>メインウィンドウに付ける</translation>
+    </message>
+    <message>
+        <source>None</source>
+        <translation>なし</translation>
+    </message>
+    <message>
+        <source>Top</source>
+        <translation>上</translation>
+    </message>
+    <message>
+        <source>Left</source>
+        <translation>左</translation>
+    </message>
+    <message>
+        <source>Bottom</source>
+        <translation>下</translation>
+    </message>
+    <message>
+        <source>Right</source>
+        <translation>右</translation>
+    </message>
+    <message>
+        <source>Show ShutDown CheckBox</source>
+        <translation>シャットダウンのチェックボックスを表示する</translation>
+    </message>
+</context>
+</TS>
