@@ -106,7 +106,8 @@ void TrayIcon::StopReacting()
 
 void TrayIcon::ShowWindow()
 {
-    if (!m_reacting)
+    // Once the program is ending the icon no longer brings the window back.
+    if (!m_reacting || m_form.Closing())
         return;
     m_form.showNormal();
     m_form.raise();
