@@ -1,9 +1,11 @@
 #include "app/program_session.h"
 
+#include "app/dialog_adapters.h"
 #include "app/language.h"
 #include "app/main_form.h"
 #include "app/message_boxes.h"
 #include "app/message_text.h"
+#include "app/scheduler_suspend.h"
 #include "app/start_up.h"
 #include "app/tick_clock.h"
 #include "app/tray_icon.h"
@@ -12,6 +14,10 @@
 #include "common/sleeper.h"
 #include "common/text_utils.h"
 #include "device/rapi_func.h"
+#include "dialogs/detail_view_form.h"
+#include "dialogs/dialog_prompts.h"
+#include "dialogs/job_form.h"
+#include "dialogs/progress_form.h"
 #include "engine/varnock_control.h"
 #include "storage/datadir.h"
 #include "storage/ini_file.h"
@@ -58,8 +64,8 @@ std::string ProgramFolder()
 
 } // namespace
 
-ProgramSession::ProgramSession(CommandLine commandLine, system::PowerControl* power)
-    : m_commandLine(std::move(commandLine)), m_power(power)
+ProgramSession::ProgramSession(CommandLine commandLine, DesktopServices desktop)
+    : m_commandLine(std::move(commandLine)), m_desktop(desktop)
 {
 }
 
@@ -102,9 +108,14 @@ int ProgramSession::RunWindows()
     const LanguageChoice language = ChooseLanguage(m_commandLine, common::UserLanguageId());
     common::ResourceInit(language.MessageLanguage);
     QTranslator translator;
-    if (language.JapaneseForms &&
-        translator.load(QStringLiteral(":/i18n/tervane_ja.qm")))
-        QApplication::installTranslator(&translator);
+    QTranslator qtTranslator;
+    if (language.JapaneseForms) {
+        if (translator.load(QStringLiteral(":/i18n/tervane_ja.qm")))
+            QApplication::installTranslator(&translator);
+        if (qtTranslator.load(QStringLiteral("qtbase_ja"),
+                              QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+            QApplication::installTranslator(&qtTranslator);
+    }
 
     const std::string dataDir = common::IncludeTrailingPcSeparator(common::GetDataPath());
     PrepareHelpFile(ProgramFolder(), dataDir, language.JapaneseHelp);
@@ -114,11 +125,23 @@ int ProgramSession::RunWindows()
     if (pause < 0)
         pause = kDefaultPauseMs;
 
+    const std::string settingsPath = storage::DataDir(dataDir).SettingsPath();
     QtMessageBoxes boxes;
     common::ThreadSleeper sleeper;
     SteadyTickClock clock;
     system::DesktopRecycleBin recycleBin;
     system::Registry registry(system::DefaultRegistryDirectory());
+
+    // The windows the main window opens; their dialogs are made once the main window exists.
+    TMainForm* mainWindow = nullptr;
+    JobFormLauncher jobEditor([&mainWindow] {
+        return mainWindow == nullptr || mainWindow->Settings().PeriodicalCheck;
+    });
+    DetailViewAdapter detailView;
+    PauseFormQuestion pauseQuestion(settingsPath);
+    ProgressFormConversion conversion;
+    ErShowFormViewer errorLogViewer(settingsPath);
+    RequestAdminFormLauncher adminRequest(settingsPath, ProgramPath(), m_desktop.Secrets);
 
     MainFormServices services;
     services.Boxes = &boxes;
@@ -126,7 +149,13 @@ int ProgramSession::RunWindows()
     services.Clock = &clock;
     services.RecycleBin = &recycleBin;
     services.Registry = &registry;
-    services.Power = m_power;
+    services.Power = m_desktop.Power;
+    services.JobEditor = &jobEditor;
+    services.ErrorLog = &errorLogViewer;
+    services.AdminRequest = &adminRequest;
+    services.Detail = &detailView;
+    services.Pause = &pauseQuestion;
+    services.Conversion = &conversion;
     MainFormPaths paths;
     paths.DataDir = dataDir;
     paths.ProgramPath = ProgramPath();
@@ -135,9 +164,17 @@ int ProgramSession::RunWindows()
     paths.ConversionInstalled = engine::IsVarnockInstalled(registry);
     paths.JapaneseHelp = language.JapaneseHelp;
 
+    // The conversion window outlives the main window, which may still need it while a run ends.
+    dialogs::QtDialogPrompts prompts;
+    engine::TVarnockControl varnock;
+    std::unique_ptr<dialogs::TProgressForm> progressForm;
+
     TMainForm form(services, paths);
     TrayIcon tray(form);
     form.SetNotificationArea(&tray);
+    const auto sleepLock = MakeLogindSleepInhibitor();
+    SuspendGuard suspendGuard(form, *sleepLock);
+    mainWindow = &form;
     m_instance->SetMessageHandler([&form](int msg, int wParam) {
         switch (msg) {
         case system::kMsgEndRequest:
@@ -153,15 +190,47 @@ int ProgramSession::RunWindows()
             break;
         }
     });
-    if (!form.Initialize())
+    if (!form.Initialize()) {
+        m_instance->SetMessageHandler({});
         return 0;
+    }
+
+    // The other windows, in their order: options, conversion progress (only with the
+    // conversion component), job editor with its pick list, detail view.
     form.CreateOptionForm();
+    std::string installDir;
+    if (paths.ConversionInstalled && engine::VarnockInstallDir(registry, installDir) &&
+        varnock.Load(engine::VarnockLibraryPath(installDir))) {
+        progressForm = std::make_unique<dialogs::TProgressForm>(varnock, prompts, &form);
+        if (!progressForm->Init()) {
+            form.EndProgram();
+            m_instance->SetMessageHandler({});
+            return 0;
+        }
+        conversion.Attach(progressForm.get());
+    }
+    auto* jobForm = new dialogs::TJobForm(prompts, &form.Rapi(),
+                                          varnock.IsLoaded() ? &varnock : nullptr, &form);
+    const WindowPlace jobPlace = form.Settings().JobFormPos;
+    if (jobPlace.HasPosition())
+        jobForm->SetPlace(jobPlace.X, jobPlace.Y);
+    jobEditor.Attach(jobForm);
+    auto* detailForm = new dialogs::TDetailViewForm(&form);
+    detailForm->LoadPlace(storage::IniFile(settingsPath));
+    detailView.Attach(detailForm);
+
     if (form.Settings().MainFormShow)
         form.show();
     else
         form.showMinimized();
     QApplication::exec();
     m_instance->SetMessageHandler({});
+    try {
+        storage::IniFile settings(settingsPath);
+        detailForm->SavePlace(settings);
+    } catch (const storage::IniWriteError&) {
+        // The program is ending; the places are only a convenience.
+    }
     return 0;
 }
 
