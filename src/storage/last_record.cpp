@@ -153,8 +153,10 @@ bool ParseLegacyEntry(const std::string& text, TLogData& entry)
 bool WriteBinaryRecord(const std::string& path, const std::vector<TLogData>& list)
 {
     // A name that does not fit its field is left out rather than cut: a cut name would stand
-    // for another item.
-    const auto fits = [](const TLogData& e) { return e.Name.size() < kLogNameBytes; };
+    // for another item. A NUL inside (only a damaged legacy list holds one) would cut it too.
+    const auto fits = [](const TLogData& e) {
+        return e.Name.size() < kLogNameBytes && e.Name.find('\0') == std::string::npos;
+    };
     const auto count = static_cast<uint32_t>(std::count_if(list.begin(), list.end(), fits));
 
     ReplacingFile file(path);

@@ -26,9 +26,9 @@ struct TLogData
 // .lastrecord that is missing, unreadable or shorter than its count says reads as empty.
 bool ReadLastLog(std::vector<TLogData>& list, const IniFile& jobFile);
 // Replaces the job's record (BinData = 1, no legacy list, the .lastrecord written under a
-// temporary name and renamed over) and stores LastStatus. Names of kLogNameBytes or more are
-// left out. False when something could not be written; a record file that could not be
-// written is removed, so the job then counts as never synchronised.
+// temporary name and renamed over) and stores LastStatus. Names of kLogNameBytes or more, and
+// names holding a NUL, are left out. False when something could not be written; a record file
+// that could not be written is removed, so the job then counts as never synchronised.
 bool WriteLastLog(const std::vector<TLogData>& list, IniFile& jobFile, const std::string& status);
 // Index of the first entry named name (ASCII case ignored) and its time as days since
 // 30 December 1899; -1 when there is none.
