@@ -204,6 +204,7 @@ public:
             m_form = std::make_unique<TMainForm>(Services, Paths);
         return *m_form;
     }
+    void DestroyForm() { m_form.reset(); }
 
     FakeBoxes Boxes;
     FakeSleeper Sleeper;

@@ -36,6 +36,36 @@ void Write(const std::string& path, const std::string& text)
     std::ofstream(path) << text;
 }
 
+// The question before a job, answered by the test.
+class FakePause final : public PauseQuestion
+{
+public:
+    void Open(QWidget*, const std::string& jobName, int itemCount,
+              engine::PauseAnswer& answer) override
+    {
+        JobName = jobName;
+        ItemCount = itemCount;
+        Answer = &answer;
+    }
+    void Close() override { ++Closed; }
+    void Destroy() override
+    {
+        Answer = nullptr;
+        ++Destroyed;
+    }
+    void Reply(bool accept)
+    {
+        Answer->Accepted.store(accept);
+        Answer->DialogOpen.store(false);
+    }
+
+    std::string JobName;
+    int ItemCount = 0;
+    engine::PauseAnswer* Answer = nullptr;
+    int Closed = 0;
+    int Destroyed = 0;
+};
+
 void CancelCountdown(TMainForm& form)
 {
     if (form.CountdownTimer().isActive())
@@ -55,8 +85,16 @@ private Q_SLOTS:
     void runOfTwoJobsEndsIdle();
     void runSelectedWithoutSelectionStartsNothing();
     void nothingStartsWhileDisconnected();
+    void questionBeforeTheJobDecides_data();
+    void questionBeforeTheJobDecides();
+    void stopWhileAskingEndsTheRun();
+    void endRequestWaitsForTheRun();
+    void closingTheWindowDuringARunStopsIt();
 
 private:
+    // One job "Ask" (PC to device, one file) that asks before it runs; the window is idle and
+    // the run is waiting for the answer.
+    void StartAskingRun(FormFixture& fixture, FakePause& pause);
     std::unique_ptr<TestFolders> m_folders;
     std::string m_deviceRoot;
     bool m_connected = false;
@@ -161,6 +199,100 @@ void RunTest::nothingStartsWhileDisconnected()
     QVERIFY(!form.Connected());
     QCOMPARE(form.ProgressLabel().text(), QString::fromStdString(common::GetStr(1000)));
     QVERIFY(!form.Actions().RunAllButton->isEnabled());
+}
+
+void RunTest::StartAskingRun(FormFixture& fixture, FakePause& pause)
+{
+    const std::string pc = m_folders->Path("pc/ask");
+    Write(pc + "/a.txt", "asked");
+    std::filesystem::create_directories(m_deviceRoot + "/Ask");
+    m_folders->WriteJob("Pocket", "Ask", 0, storage::kPathPcToCe, pc, "\\Ask");
+    storage::IniFile job(m_folders->DeviceFolder("Pocket") + "/Ask.jobdat");
+    job.WriteBool("JobData", "DialogImmediatelyBefore", true);
+
+    fixture.RegistryWithoutValues();
+    fixture.Services.Pause = &pause;
+    TMainForm& form = fixture.Form();
+    QVERIFY(form.Initialize());
+    CancelCountdown(form);
+    QVERIFY(form.StartRun(1));
+    QTRY_VERIFY_WITH_TIMEOUT(pause.Answer != nullptr, kRunTimeoutMs);
+    QCOMPARE(pause.JobName, std::string("Ask"));
+    QCOMPARE(pause.ItemCount, 1);
+}
+
+void RunTest::questionBeforeTheJobDecides_data()
+{
+    QTest::addColumn<bool>("accept");
+    QTest::newRow("going on runs the job") << true;
+    QTest::newRow("declining skips the job and keeps its planning status") << false;
+}
+
+void RunTest::questionBeforeTheJobDecides()
+{
+    QFETCH(bool, accept);
+    FormFixture fixture(*m_folders);
+    FakePause pause;
+    StartAskingRun(fixture, pause);
+    TMainForm& form = fixture.Form();
+    QSignalSpy ended(&form, &TMainForm::runEnded);
+    pause.Reply(accept);
+    QVERIFY(ended.wait(kRunTimeoutMs));
+
+    QCOMPARE(pause.Destroyed, 1);
+    QCOMPARE(std::filesystem::exists(m_deviceRoot + "/Ask/a.txt"), accept);
+    const QString status = form.JobList().CellText(0, kColumnStatus);
+    const QString expected =
+        QString::fromStdString(common::GetStr(accept ? 1029 : 1027)); // Complete / item(s) found.
+    QVERIFY2(status.contains(expected), qPrintable(status));
+}
+
+void RunTest::stopWhileAskingEndsTheRun()
+{
+    FormFixture fixture(*m_folders);
+    FakePause pause;
+    StartAskingRun(fixture, pause);
+    TMainForm& form = fixture.Form();
+    QSignalSpy ended(&form, &TMainForm::runEnded);
+    form.Actions().StopButton->click();
+    QVERIFY(ended.wait(kRunTimeoutMs));
+    QVERIFY(!std::filesystem::exists(m_deviceRoot + "/Ask/a.txt"));
+    const QString status = form.JobList().CellText(0, kColumnStatus);
+    QVERIFY2(status.startsWith(QString::fromStdString(common::GetStr(1025))), qPrintable(status));
+    QVERIFY(!form.Running());
+}
+
+void RunTest::endRequestWaitsForTheRun()
+{
+    FormFixture fixture(*m_folders);
+    FakePause pause;
+    StartAskingRun(fixture, pause);
+    TMainForm& form = fixture.Form();
+    QSignalSpy ended(&form, &TMainForm::runEnded);
+    const std::string settingsPath = m_folders->Data + "tervane.ini";
+    std::filesystem::remove(settingsPath);
+
+    form.EndProgram();
+    QVERIFY(form.RunActive());
+    QVERIFY(!std::filesystem::exists(settingsPath));
+
+    pause.Reply(true);
+    QVERIFY(ended.wait(kRunTimeoutMs));
+    // The run was not cut short; the settings were written on the way out.
+    QVERIFY(std::filesystem::exists(m_deviceRoot + "/Ask/a.txt"));
+    const storage::IniFile settings(settingsPath);
+    QCOMPARE(settings.ReadInt("Option", "ProgramVersion", 0), 120);
+    QCOMPARE(settings.ReadStr("LastRecord", "LastDeviceName", ""), std::string("Pocket"));
+}
+
+void RunTest::closingTheWindowDuringARunStopsIt()
+{
+    FormFixture fixture(*m_folders);
+    FakePause pause;
+    StartAskingRun(fixture, pause);
+    // The worker is waiting for the answer; the window must not wait for it forever.
+    fixture.DestroyForm();
+    QVERIFY(!std::filesystem::exists(m_deviceRoot + "/Ask/a.txt"));
 }
 
 QTEST_MAIN(RunTest)

@@ -1,0 +1,91 @@
+// The language of messages, forms and help: the user's, or the one a command word forces; and
+// the help file copied into the data directory.
+#include "app/command_line.h"
+#include "app/language.h"
+#include "app_test_support.h"
+
+#include <QTest>
+
+#include <filesystem>
+#include <fstream>
+
+using namespace tervane::app;
+using namespace tervane::app::test;
+
+using Words = std::vector<std::string>;
+Q_DECLARE_METATYPE(Words)
+
+class LanguageTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void choice_data();
+    void choice();
+    void helpFile_data();
+    void helpFile();
+};
+
+void LanguageTest::choice_data()
+{
+    QTest::addColumn<Words>("words");
+    QTest::addColumn<int>("user");
+    QTest::addColumn<int>("messages");
+    QTest::addColumn<bool>("japaneseForms");
+
+    QTest::newRow("an English user") << Words{} << 1033 << 1033 << false;
+    QTest::newRow("a Japanese user") << Words{} << 1041 << 1041 << true;
+    QTest::newRow("res:jp forces Japanese") << Words{"/res:jp"} << 1033 << 1041 << true;
+    QTest::newRow("res:enu forces English") << Words{"/RES:ENU"} << 1041 << 0 << false;
+    QTest::newRow("res:enu wins over res:jp") << Words{"/res:jp", "-res:enu"} << 1041 << 0 << false;
+}
+
+void LanguageTest::choice()
+{
+    QFETCH(Words, words);
+    QFETCH(int, user);
+    QFETCH(int, messages);
+    QFETCH(bool, japaneseForms);
+    const LanguageChoice choice = ChooseLanguage(CommandLine(words), user);
+    QCOMPARE(choice.MessageLanguage, messages);
+    QCOMPARE(choice.JapaneseForms, japaneseForms);
+    QCOMPARE(choice.JapaneseHelp, japaneseForms);
+}
+
+void LanguageTest::helpFile_data()
+{
+    QTest::addColumn<QString>("englishSource");
+    QTest::addColumn<QString>("existing");
+    QTest::addColumn<QString>("expected");
+
+    QTest::newRow("copied when missing") << "english" << "" << "english";
+    QTest::newRow("replaced when the size differs") << "english" << "old" << "english";
+    QTest::newRow("kept when the size is the same") << "english" << "ENGLISH" << "ENGLISH";
+    QTest::newRow("a missing source leaves the help file alone") << "" << "old" << "old";
+}
+
+void LanguageTest::helpFile()
+{
+    QFETCH(QString, englishSource);
+    QFETCH(QString, existing);
+    QFETCH(QString, expected);
+    TestFolders folders;
+    const std::string program = folders.Path("program");
+    std::filesystem::create_directories(program);
+    if (!englishSource.isEmpty())
+        folders.WriteFile(program + "/" + kHelpSourceEnglish, englishSource.toStdString());
+    folders.WriteFile(program + "/" + kHelpSourceJapanese, "japanese source");
+    const std::string help = folders.Data + kHelpFileName;
+    if (!existing.isEmpty())
+        folders.WriteFile(help, existing.toStdString());
+
+    PrepareHelpFile(program, folders.Data, false);
+
+    std::ifstream in(help);
+    std::string text;
+    std::getline(in, text);
+    QCOMPARE(QString::fromStdString(text), expected);
+}
+
+QTEST_MAIN(LanguageTest)
+#include "language_test.moc"
