@@ -97,13 +97,20 @@ void DeleteOwnFile(RunContext& context, const std::string& path)
     }
 }
 
-// Puts the finished temporary file in place of the destination.
+// Puts the finished temporary file in place of the destination. A destination that was missing
+// before the copy takes the new name directly; a move never replaces, so a name taken meanwhile
+// makes way as an existing destination does.
 int32_t Replace(RunContext& context, const std::string& temporary, const std::string& ceDest,
-                bool ceRecycle, const std::string& ceRecycleFolder)
+                bool ceRecycle, const std::string& ceRecycleFolder, bool destExisted)
 {
     device::TRapiFunc& api = context.Api;
+    if (!destExisted && device::DeviceMoveFile(api, temporary, ceDest))
+        return trOk;
     std::string backup;
-    if (device::DeviceExists(api, ceDest)) {
+    const bool destExists = device::DeviceExists(api, ceDest);
+    if (!destExisted && !destExists)
+        return trWriteCE; // the move above failed with nothing in the way
+    if (destExists) {
         if (ceRecycle) {
             if (!CeDeleteFileProc(ceDest, api, {false, true, ceRecycleFolder}))
                 return trWriteCE;
@@ -139,10 +146,13 @@ bool CopyToCE(const std::string& pcSource, const std::string& ceDest, bool ceRec
         return false;
     };
 
+    // An existing destination proves that its folder is there.
+    const ce::DWORD destAttributes = device::DeviceAttributes(api, ceDest);
+    const bool destExisted = destAttributes != ce::INVALID_FILE_ATTRIBUTES;
     const std::string folder = common::DeviceParentFolder(ceDest);
-    if (!folder.empty() && !CeForceDirectories(folder, api))
+    if (!destExisted && !folder.empty() && !CeForceDirectories(folder, api))
         return fail(trMakeDir);
-    if (device::DeviceIsFolder(api, ceDest))
+    if (destExisted && (destAttributes & ce::FILE_ATTRIBUTE_DIRECTORY) != 0)
         return fail(trOpenCE);
 
     PcFd source(::open(pcSource.c_str(), O_RDONLY | O_CLOEXEC));
@@ -180,9 +190,10 @@ bool CopyToCE(const std::string& pcSource, const std::string& ceDest, bool ceRec
         return fail(code);
     };
 
+    // The times are set once the content is complete: writing would only move them again, and
+    // a copy that fails does not keep its file.
     const ce::FILETIME accessed = TimespecToFileTime(info.st_atim);
     const ce::FILETIME written = TimespecToFileTime(info.st_mtim);
-    api.CeSetFileTime(target.Get(), &written, &accessed, &written);
 
     std::vector<char> buffer;
     try {
@@ -244,7 +255,7 @@ bool CopyToCE(const std::string& pcSource, const std::string& ceDest, bool ceRec
         return discard(trSizeMismatch);
     target.Close();
 
-    code = Replace(context, temporary, ceDest, ceRecycle, ceRecycleFolder);
+    code = Replace(context, temporary, ceDest, ceRecycle, ceRecycleFolder, destExisted);
     if (code != trOk) {
         DeleteOwnFile(context, temporary);
         return fail(code);

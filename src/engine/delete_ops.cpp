@@ -50,6 +50,9 @@ bool CeDeleteFileProc(const std::string& cePath, device::TRapiFunc& api,
 
 bool CeForceDirectories(const std::string& cePath, device::TRapiFunc& api)
 {
+    // Usually the whole folder is there already: one look-up instead of one per level.
+    if (device::DeviceIsFolder(api, cePath))
+        return true;
     std::string built;
     size_t start = 0;
     while (start <= cePath.size()) {
@@ -74,6 +77,8 @@ bool CeForceDirectories(const std::string& cePath, device::TRapiFunc& api)
 
 bool MakeDirPC(const std::string& path)
 {
+    if (PcIsDirectory(path))
+        return true;
     std::error_code error;
     std::filesystem::create_directories(path, error);
     return PcIsDirectory(path);
