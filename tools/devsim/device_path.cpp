@@ -116,6 +116,30 @@ int OpenWithoutLinks(const std::string& path, int flags)
 #endif
 }
 
+// The same scan straight on a folder descriptor, without the buffer a DIR stream allocates.
+// False when the folder could not be read.
+bool ScanFolderFd(int dirFd, const std::string& folded, std::string& found, bool& matched)
+{
+    alignas(dirent64) char buffer[16384];
+    matched = false;
+    for (;;) {
+        const ssize_t bytes = ::getdents64(dirFd, buffer, sizeof buffer);
+        if (bytes < 0)
+            return false;
+        if (bytes == 0)
+            return true;
+        for (ssize_t at = 0; at < bytes;) {
+            const auto* child = reinterpret_cast<const dirent64*>(buffer + at);
+            if (EqualsFolded(child->d_name, folded)) {
+                found = child->d_name;
+                matched = true;
+                return true;
+            }
+            at += child->d_reclen;
+        }
+    }
+}
+
 enum class FastStatus
 {
     Resolved, // entry is filled in, as the walk below would have filled it
@@ -155,15 +179,13 @@ FastStatus ResolveExactly(const Connection& connection, const std::vector<std::s
     const int dirFd = OpenWithoutLinks(folder, O_RDONLY | O_DIRECTORY);
     if (dirFd < 0)
         return FastStatus::Walk;
-    DIR* dir = ::fdopendir(dirFd);
-    if (dir == nullptr) {
-        ::close(dirFd);
-        return FastStatus::Walk;
-    }
     std::string found;
     FastStatus status = FastStatus::Resolved;
-    if (ScanFolder(dir, FoldCase(name), found)) {
-        if (::fstatat(::dirfd(dir), found.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0 ||
+    bool matched = false;
+    if (!ScanFolderFd(dirFd, FoldCase(name), found, matched)) {
+        status = FastStatus::Walk;
+    } else if (matched) {
+        if (::fstatat(dirFd, found.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0 ||
             S_ISLNK(info.st_mode)) {
             status = FastStatus::Walk;
         } else {
@@ -176,7 +198,7 @@ FastStatus ResolveExactly(const Connection& connection, const std::vector<std::s
         entry.HostPath = folder + '/' + name;
         entry.Name = name;
     }
-    ::closedir(dir);
+    ::close(dirFd);
     entry.IsTopLevel = parts.size() == 1;
     return status;
 }
