@@ -214,6 +214,8 @@ TMainForm::TMainForm(MainFormServices services, MainFormPaths paths, QWidget* pa
     connect(&m_countdownTimer, &QTimer::timeout, this, &TMainForm::CountdownTimerTick);
 
     resize(620, 400);
+    ShowToolbar(m_settings.ToolBarShow);
+    ShowCaptions(m_settings.CaptionShow);
     SetRunningState(false);
     UpdateCommandStates();
 }
