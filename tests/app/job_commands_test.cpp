@@ -72,6 +72,7 @@ private Q_SLOTS:
     void reloadBeforeSavingBringsTheOldOrderBack();
     void addFillsTheNewRowOrRemovesIt();
     void missingErrorLogIsReported();
+    void clickOnTheStatusLinkOpensTheLog();
     void commandStatesFollowTheSelection();
 
 private:
@@ -274,6 +275,26 @@ void JobCommandsTest::missingErrorLogIsReported()
                           Q(folder + "/A.errorlog")}));
     QCOMPARE(m_fixture->Boxes.Shown[0].Caption, QStringLiteral("Error"));
     QCOMPARE(m_fixture->Boxes.Beeps, 2);
+}
+
+void JobCommandsTest::clickOnTheStatusLinkOpensTheLog()
+{
+    RecordingViewer viewer;
+    m_fixture->Services.ErrorLog = &viewer;
+    ShowFourJobs();
+    const std::string folder = m_folders->DeviceFolder("Pocket");
+    m_folders->WriteFile(folder + "/C.errorlog", "line\n");
+    List().SetStatus(2, QStringLiteral("<A HREF=\"file:///error\">2 item(s) failed</A> today"));
+    Form().resize(640, 400);
+    Form().show();
+    QVERIFY(QTest::qWaitForWindowExposed(&Form()));
+
+    const QRect cell = List().visualRect(List().model()->index(2, kColumnStatus));
+    // Beside the link nothing happens; on it the log opens.
+    QTest::mouseClick(List().viewport(), Qt::LeftButton, {}, cell.center() + QPoint(cell.width() / 3, 0));
+    QVERIFY(viewer.Shown.empty());
+    QTest::mouseClick(List().viewport(), Qt::LeftButton, {}, QPoint(cell.left() + 12, cell.center().y()));
+    QCOMPARE(viewer.Shown, std::vector<std::string>{"C|" + folder + "/C.errorlog"});
 }
 
 void JobCommandsTest::commandStatesFollowTheSelection()

@@ -52,6 +52,7 @@ private Q_SLOTS:
     void init();
     void settingsAgainstRegistry_data();
     void settingsAgainstRegistry();
+    void administratorTidiesTheConversionFilterEntries();
     void nonAdministratorWithoutChangesIsNotAsked();
     void nonAdministratorsChangeWaitsForTheResult();
 
@@ -147,6 +148,27 @@ void RegistrationTest::settingsAgainstRegistry()
     QCOMPARE(admin.Requests.size(), size_t(1));
     const system::AutoStartOptions expected{runAutoStart, runAutoEnd, runWait};
     QVERIFY(admin.Requests[0] == expected);
+}
+
+void RegistrationTest::administratorTidiesTheConversionFilterEntries()
+{
+    using system::RegistryRoot;
+    FormFixture fixture(*m_folders);
+    fixture.RegistryWithoutValues();
+    const std::string filters = "\\SOFTWARE\\Microsoft\\Windows CE Services\\Filters";
+    for (const std::string& key : {filters + "\\.txt\\InstalledFilters",
+                                   filters + "\\Settings\\InstalledFilters"}) {
+        fixture.Registry.WriteString(RegistryRoot::LocalMachine, key, "", "{guid}");
+        fixture.Registry.WriteString(RegistryRoot::LocalMachine, key, "Other", "kept");
+    }
+    fixture.Form().LoadSettings();
+
+    const std::string txt = filters + "\\.txt\\InstalledFilters";
+    QVERIFY(!fixture.Registry.ValueExists(RegistryRoot::LocalMachine, txt, ""));
+    QVERIFY(fixture.Registry.ValueExists(RegistryRoot::LocalMachine, txt, "Other"));
+    // Only file-extension keys are touched.
+    QVERIFY(fixture.Registry.ValueExists(RegistryRoot::LocalMachine,
+                                         filters + "\\Settings\\InstalledFilters", ""));
 }
 
 void RegistrationTest::nonAdministratorWithoutChangesIsNotAsked()

@@ -2,6 +2,7 @@
 // window goes back to idle, and the files arrive on both sides.
 #include "app/job_list_view.h"
 #include "app_test_support.h"
+#include "engine/run_lock.h"
 
 #include <QAction>
 #include <QLabel>
@@ -85,6 +86,7 @@ private Q_SLOTS:
     void runOfTwoJobsEndsIdle();
     void runSelectedWithoutSelectionStartsNothing();
     void nothingStartsWhileDisconnected();
+    void anotherRunOnTheSameJobsIsRefused();
     void questionBeforeTheJobDecides_data();
     void questionBeforeTheJobDecides();
     void stopWhileAskingEndsTheRun();
@@ -199,6 +201,25 @@ void RunTest::nothingStartsWhileDisconnected()
     QVERIFY(!form.Connected());
     QCOMPARE(form.ProgressLabel().text(), QString::fromStdString(common::GetStr(1000)));
     QVERIFY(!form.Actions().RunAllButton->isEnabled());
+}
+
+void RunTest::anotherRunOnTheSameJobsIsRefused()
+{
+    m_folders->WriteJob("Pocket", "Mail", 0, storage::kPathPcToCe, m_folders->Path("pc"), "\\");
+    FormFixture fixture(*m_folders);
+    fixture.RegistryWithoutValues();
+    TMainForm& form = fixture.Form();
+    QVERIFY(form.Initialize());
+    CancelCountdown(form);
+    engine::RunLock launcher;
+    QCOMPARE(launcher.Acquire(m_folders->Data), engine::RunLockResult::Acquired);
+
+    QVERIFY(!form.StartRun(1));
+    QVERIFY(!form.Running());
+    QVERIFY(!form.RunActive());
+    QCOMPARE(fixture.Boxes.Shown.size(), size_t(1));
+    QCOMPARE(fixture.Boxes.Shown[0].Caption, QStringLiteral("Error"));
+    QVERIFY(form.ShutDownPanel().isHidden());
 }
 
 void RunTest::StartAskingRun(FormFixture& fixture, FakePause& pause)
