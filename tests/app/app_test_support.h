@@ -91,7 +91,7 @@ public:
         job = Next;
         storage::IniFile file(storage::JobFilePath(deviceFolder, job.Name));
         storage::JobSettings settings;
-        settings.PCFolder = "/tmp/pc";
+        settings.PCFolder = PCFolder;
         settings.CeFolder = "\\Docs";
         settings.Path = job.Path;
         settings.OnewayMode = job.OnewayMode;
@@ -108,6 +108,7 @@ public:
     }
 
     bool Accept = true;
+    std::string PCFolder;
     EditedJob Next;
     std::string Edited;
 };
@@ -144,9 +145,11 @@ public:
 
     // A job file with the given keys in the device's folder.
     void WriteJob(const std::string& device, const std::string& name, int index,
-                  int path = storage::kPathBoth, const std::string& pcFolder = "/tmp/pc",
+                  int path = storage::kPathBoth, std::string pcFolder = {},
                   const std::string& ceFolder = "\\Docs")
     {
+        if (pcFolder.empty())
+            pcFolder = Path("pc");
         std::filesystem::create_directories(DeviceFolder(device));
         storage::IniFile file(storage::JobFilePath(DeviceFolder(device), name));
         storage::JobSettings settings;
@@ -183,6 +186,7 @@ public:
         Services.RecycleBin = &RecycleBin;
         Services.Registry = &Registry;
         Services.JobEditor = &Editor;
+        Editor.PCFolder = folders.Path("pc");
         Services.IsAdmin = [admin] { return admin; };
         Paths.DataDir = folders.Data;
         Paths.ProgramPath = "/opt/tervane/bin/tervane";

@@ -119,7 +119,10 @@ void JobCommandsTest::loadingListsByIndexWithCells()
 
 void JobCommandsTest::jobsWithoutFoldersAreReportedAndListed()
 {
-    m_folders->WriteJob("Pocket", "Bare", 0, storage::kPathBoth, "", "");
+    m_folders->WriteJob("Pocket", "Bare", 0);
+    storage::IniFile bare(m_folders->DeviceFolder("Pocket") + "/Bare.jobdat");
+    bare.WriteStr("JobData", "PCFolder", "");
+    bare.WriteStr("JobData", "CeFolder", "");
     QVERIFY(Form().LoadDeviceJobs("Pocket"));
     QCOMPARE(List().RowCount(), 1);
     QCOMPARE(m_fixture->Boxes.Texts(),
