@@ -376,7 +376,8 @@ private:
                 const PcEntry& entry)
     {
         const std::string& name = entry.Name;
-        const std::string pcPath = common::JoinPcPath(pcDir, name);
+        // A PC name, not a relative name: a backslash in it stays as it is.
+        const std::string pcPath = common::IncludeTrailingPcSeparator(pcDir) + name;
         if (IsTemporaryName(name) || entry.IsDirLink)
             return true;
         if (name.find('\\') != std::string::npos) {

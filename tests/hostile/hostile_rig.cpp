@@ -16,10 +16,13 @@ bool Within(const std::string& path, const std::string& folder)
     return path == folder || path.rfind(folder + "/", 0) == 0;
 }
 
+// TERVANE_BIN_DIR, else the folder of the test program (the build puts both together).
 std::string BinDir()
 {
-    const char* dir = std::getenv("TERVANE_BIN_DIR");
-    return dir != nullptr ? dir : "";
+    if (const char* dir = std::getenv("TERVANE_BIN_DIR"); dir != nullptr && *dir != '\0')
+        return dir;
+    std::error_code error;
+    return fs::read_symlink("/proc/self/exe", error).parent_path().string();
 }
 
 } // namespace
