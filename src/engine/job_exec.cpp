@@ -8,6 +8,7 @@
 #include "device/ce_api.h"
 #include "device/device_fs.h"
 #include "device/rapi_func.h"
+#include "engine/pc_listing.h"
 #include "engine/planner.h"
 #include "engine/run_observer.h"
 #include "storage/error_log.h"
@@ -209,7 +210,7 @@ bool TJobExec::CheckRecycleFolder(const TJobInfo& job)
 {
     std::string folder = common::ExcludeTrailingDeviceSeparator(job.CeRecycleFolder);
     if (folder.empty())
-        folder = "\\";
+        folder.assign(1, '\\');
     const ce::DWORD attributes = device::DeviceAttributes(m_api, folder);
     int message = 0;
     if (attributes == ce::INVALID_FILE_ATTRIBUTES)
@@ -240,14 +241,15 @@ bool TJobExec::LoadLastRecord(int row, TJobInfo& job)
 
 bool TJobExec::PlanJob(TJobInfo& job)
 {
-    const int32_t deviceCount = GetCommandByCe(job, &m_context.Stop, m_api);
+    PcListings listings;
+    const int32_t deviceCount = GetCommandByCe(job, &m_context.Stop, m_api, &listings);
     if (!DeviceConnected())
         Terminate();
     if (Terminated()) {
         StopJob();
         return false;
     }
-    const int32_t pcCount = GetCommandByPC(job, &m_context.Stop);
+    const int32_t pcCount = GetCommandByPC(job, &m_context.Stop, &listings);
     ShowFileLabel("");
     if (!DeviceConnected())
         Terminate();

@@ -10,6 +10,15 @@
 
 namespace tervane::engine {
 
+namespace {
+
+bool CaseLess(const std::string& a, const std::string& b)
+{
+    return common::CompareTextAsciiNoCase(a, b) < 0;
+}
+
+} // namespace
+
 PcFolderListing::PcFolderListing(const std::string& folder)
 {
     DIR* dir = ::opendir(folder.c_str());
@@ -18,58 +27,92 @@ PcFolderListing::PcFolderListing(const std::string& folder)
     m_readable = true;
     const int dirFd = ::dirfd(dir);
     while (const dirent* item = ::readdir(dir)) {
-        const std::string name = item->d_name;
-        if (name == "." || name == "..")
+        const char* name = item->d_name;
+        if (name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0)))
             continue;
         struct stat info
         {
         };
-        if (::fstatat(dirFd, item->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0)
+        if (::fstatat(dirFd, name, &info, AT_SYMLINK_NOFOLLOW) != 0)
             continue;
-        PcEntry entry;
-        entry.Name = name;
+        bool isDirLink = false;
         if (S_ISLNK(info.st_mode)) {
             // Links to files are taken as the file; a dangling link is left alone.
-            if (::fstatat(dirFd, item->d_name, &info, 0) != 0)
+            if (::fstatat(dirFd, name, &info, 0) != 0)
                 continue;
-            entry.IsDirLink = S_ISDIR(info.st_mode);
+            isDirLink = S_ISDIR(info.st_mode);
         }
         if (!S_ISDIR(info.st_mode) && !S_ISREG(info.st_mode))
             continue;
+        PcEntry& entry = m_entries.emplace_back();
+        entry.Name = name;
+        entry.IsDirLink = isDirLink;
         entry.IsDir = S_ISDIR(info.st_mode);
         entry.LastWriteTime = TimespecToFileTime(info.st_mtim);
-        m_entries.push_back(std::move(entry));
     }
     ::closedir(dir);
     std::sort(m_entries.begin(), m_entries.end(),
               [](const PcEntry& a, const PcEntry& b) { return a.Name < b.Name; });
-    m_byLowerName.reserve(m_entries.size());
+    m_byCase.resize(m_entries.size());
     for (size_t i = 0; i < m_entries.size(); ++i)
-        m_byLowerName[common::AsciiLower(m_entries[i].Name)].push_back(i);
+        m_byCase[i] = static_cast<uint32_t>(i);
+    std::stable_sort(m_byCase.begin(), m_byCase.end(), [&](uint32_t a, uint32_t b) {
+        return CaseLess(m_entries[a].Name, m_entries[b].Name);
+    });
+}
+
+std::pair<const uint32_t*, const uint32_t*> PcFolderListing::CaseGroup(
+    const std::string& name) const
+{
+    const uint32_t* begin = m_byCase.data();
+    const uint32_t* end = begin + m_byCase.size();
+    const uint32_t* first = std::lower_bound(
+        begin, end, name, [&](uint32_t index, const std::string& key) {
+            return CaseLess(m_entries[index].Name, key);
+        });
+    const uint32_t* last = first;
+    while (last != end && common::SameTextAsciiNoCase(m_entries[*last].Name, name))
+        ++last;
+    return {first, last};
 }
 
 const PcEntry* PcFolderListing::Find(const std::string& name) const
 {
-    const auto found = m_byLowerName.find(common::AsciiLower(name));
-    if (found == m_byLowerName.end())
+    const auto [first, last] = CaseGroup(name);
+    if (first == last)
         return nullptr;
-    for (const size_t index : found->second) {
-        if (m_entries[index].Name == name)
-            return &m_entries[index];
+    for (const uint32_t* at = first; at != last; ++at) {
+        if (m_entries[*at].Name == name)
+            return &m_entries[*at];
     }
-    return &m_entries[found->second.front()];
+    return &m_entries[*first];
 }
 
 const PcEntry* PcFolderListing::FirstOfCaseGroup(const std::string& name) const
 {
-    const auto found = m_byLowerName.find(common::AsciiLower(name));
-    return found == m_byLowerName.end() ? nullptr : &m_entries[found->second.front()];
+    const auto [first, last] = CaseGroup(name);
+    return first == last ? nullptr : &m_entries[*first];
 }
 
 size_t PcFolderListing::CaseGroupSize(const std::string& name) const
 {
-    const auto found = m_byLowerName.find(common::AsciiLower(name));
-    return found == m_byLowerName.end() ? 0 : found->second.size();
+    const auto [first, last] = CaseGroup(name);
+    return static_cast<size_t>(last - first);
+}
+
+void PcListings::Keep(const std::string& folder, std::shared_ptr<const PcFolderListing> listing)
+{
+    m_listings[folder] = std::move(listing);
+}
+
+std::shared_ptr<const PcFolderListing> PcListings::Take(const std::string& folder)
+{
+    const auto found = m_listings.find(folder);
+    if (found == m_listings.end())
+        return nullptr;
+    std::shared_ptr<const PcFolderListing> listing = std::move(found->second);
+    m_listings.erase(found);
+    return listing;
 }
 
 } // namespace tervane::engine

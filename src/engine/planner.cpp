@@ -4,14 +4,12 @@
 #include "common/text_utils.h"
 #include "device/rapi_func.h"
 #include "device/wide_text.h"
+#include "engine/case_insensitive_set.h"
 #include "engine/pattern_match.h"
 #include "engine/pc_listing.h"
 #include "engine/transfer.h"
 
 #include <memory>
-#include <optional>
-#include <unordered_map>
-#include <unordered_set>
 
 namespace tervane::engine {
 
@@ -77,9 +75,9 @@ struct PcFolder
 class JobPlanner
 {
 public:
-    JobPlanner(TJobInfo& job, const std::atomic<bool>* stop)
-        : m_job(job), m_stop(stop), m_targets(job.TargetFile), m_exceptions(job.Exceptions),
-          m_lastLog(job.LastLog)
+    JobPlanner(TJobInfo& job, const std::atomic<bool>* stop, PcListings* listings)
+        : m_job(job), m_stop(stop), m_listings(listings), m_targets(job.TargetFile),
+          m_exceptions(job.Exceptions), m_lastLog(job.LastLog)
     {
         for (const auto& entry : job.ExceptDir)
             m_exceptDirs.push_back(common::AsciiLower(entry));
@@ -101,11 +99,11 @@ public:
             return 0;
         // What the device pass decided: its commands by PC path, its keys by name.
         for (const auto& command : m_job.Commands) {
-            m_seenPcPaths.insert(common::AsciiLower(command.PCPath));
-            m_seenKeys.emplace(common::AsciiLower(command.RelName), command.RelName);
+            m_seenPcPaths.Insert(command.PCPath);
+            m_seenKeys.Insert(command.RelName);
         }
         for (const auto& entry : m_job.NewLog)
-            m_seenKeys.emplace(common::AsciiLower(entry.Name), entry.Name);
+            m_seenKeys.Insert(entry.Name);
         PcFolderPass(common::ExcludeTrailingPcSeparator(m_job.PCFolder), std::string());
         return m_count;
     }
@@ -125,9 +123,11 @@ private:
 
     bool Excluded(const std::string& relName) const
     {
-        const std::string key = "\\" + common::AsciiLower(relName);
+        std::string key(1, '\\');
+        key += common::AsciiLower(relName);
         for (const auto& entry : m_exceptDirs) {
-            if (key == entry || key.rfind(entry + "\\", 0) == 0)
+            if (key == entry || (key.size() > entry.size() && key[entry.size()] == '\\' &&
+                                 key.compare(0, entry.size(), entry) == 0))
                 return true;
         }
         return false;
@@ -185,10 +185,10 @@ private:
         ++m_count;
     }
 
-    void Record(const std::string& key, const ce::FILETIME& pcTime)
+    void Record(std::string key, const ce::FILETIME& pcTime)
     {
         TLogData entry;
-        entry.Name = key;
+        entry.Name = std::move(key);
         entry.Time = pcTime;
         m_job.NewLog.push_back(std::move(entry));
     }
@@ -248,13 +248,15 @@ private:
     {
         common::CallRepSearchDirProc(ceDir);
         // The counterpart folder is read once, before its device folder is walked.
-        std::optional<PcFolderListing> pcListing;
+        std::shared_ptr<const PcFolderListing> pcListing;
         if (pcDir.MayExist) {
-            pcListing.emplace(pcDir.Path);
+            pcListing = std::make_shared<const PcFolderListing>(pcDir.Path);
+            if (m_listings != nullptr)
+                m_listings->Keep(pcDir.Path, pcListing);
             if (!pcListing->Readable())
                 pcListing.reset();
         }
-        const PcFolderListing* pcEntries = pcListing ? &*pcListing : nullptr;
+        const PcFolderListing* pcEntries = pcListing.get();
         const std::string search = common::IncludeTrailingDeviceSeparator(ceDir) + SearchPattern();
         bool stopped = false;
         device.List(search, [&](const DeviceEntry& entry) {
@@ -275,13 +277,13 @@ private:
                     const PcFolder& pcDir, const PcFolderListing* pcEntries,
                     const DeviceEntry& entry)
     {
+        // Paths are joined only where they are used: most items of a run end as a record entry.
         const std::string& name = entry.Name;
         if (entry.NameUsable && (name == "." || name == ".."))
             return true;
-        const std::string cePath = common::JoinDevicePath(ceDir, name);
         if (!entry.NameUsable || !common::IsSinglePcComponent(name) ||
             !common::IsSingleDeviceComponent(name)) {
-            Report(TPlanIssueKind::UnusableName, cePath);
+            Report(TPlanIssueKind::UnusableName, common::JoinDevicePath(ceDir, name));
             return true;
         }
         if (IsTemporaryName(name))
@@ -289,10 +291,11 @@ private:
         const bool isDir = (entry.Attributes & ce::FILE_ATTRIBUTE_DIRECTORY) != 0;
         const std::string relName = JoinRel(relDir, name);
         const TFilter* filter = FilterFor(name, true);
-        const std::string pcName = filter ? ReplaceExtension(name, filter->PCExt) : name;
-        const std::string key = filter ? ReplaceExtension(relName, filter->PCExt) : relName;
+        const std::string convertedName = filter ? ReplaceExtension(name, filter->PCExt) : "";
+        const std::string& pcName = filter ? convertedName : name;
+        std::string key = filter ? ReplaceExtension(relName, filter->PCExt) : relName;
         if (!common::IsSinglePcComponent(pcName)) {
-            Report(TPlanIssueKind::UnusableName, cePath);
+            Report(TPlanIssueKind::UnusableName, common::JoinDevicePath(ceDir, name));
             return true;
         }
 
@@ -306,20 +309,14 @@ private:
                     child.MayExist = found->IsDir && !found->IsDirLink;
                 }
             }
-            if (!DeviceFolder(device, cePath, relName, child))
+            if (!DeviceFolder(device, common::JoinDevicePath(ceDir, name), relName, child))
                 return false;
         } else if (!FileWanted(name)) {
             return true;
         }
 
         // The counterpart, spelled as the PC has it when it is there.
-        std::string pcPath = common::JoinPcPath(pcDir.Path, pcName);
-        const PcEntry* counterpart = nullptr;
-        if (pcEntries != nullptr) {
-            counterpart = pcEntries->Find(pcName);
-            if (counterpart != nullptr)
-                pcPath = common::JoinPcPath(pcDir.Path, counterpart->Name);
-        }
+        const PcEntry* counterpart = pcEntries != nullptr ? pcEntries->Find(pcName) : nullptr;
         if (counterpart != nullptr && counterpart->IsDirLink)
             return true; // never written through
         const bool lookedUp = !(m_job.Path == 2 && m_job.OnewayMode == 2);
@@ -328,15 +325,16 @@ private:
 
         const TCommandKind kind = DecideDevice(isDir, present, entry.LastWriteTime, pcTime, key);
         if (kind == ckNone) {
-            Record(key, pcTime);
+            Record(std::move(key), pcTime);
             return true;
         }
         TCopyCommand command;
-        command.PCPath = pcPath;
+        command.PCPath =
+            common::JoinPcPath(pcDir.Path, counterpart != nullptr ? counterpart->Name : pcName);
         command.PCTime = pcTime;
-        command.CePath = cePath;
+        command.CePath = common::JoinDevicePath(ceDir, name);
         command.CeTime = entry.LastWriteTime;
-        command.RelName = key;
+        command.RelName = std::move(key);
         command.Kind = kind;
         Append(std::move(command), isDir ? nullptr : filter);
         return true;
@@ -346,7 +344,11 @@ private:
     {
         common::CallRepSearchDirProc(pcDir);
         // Kept for the whole folder: the pass descends while it walks the entries.
-        const PcFolderListing listing(pcDir);
+        std::shared_ptr<const PcFolderListing> kept =
+            m_listings != nullptr ? m_listings->Take(pcDir) : nullptr;
+        if (!kept)
+            kept = std::make_shared<const PcFolderListing>(pcDir);
+        const PcFolderListing& listing = *kept;
         std::unique_ptr<FilePattern> single;
         if (m_singlePattern)
             single = std::make_unique<FilePattern>(m_job.TargetFile.front());
@@ -366,9 +368,8 @@ private:
     const PcEntry* CaseWinner(const PcFolderListing& listing, const std::string& relName,
                               const std::string& name) const
     {
-        const auto seen = m_seenKeys.find(common::AsciiLower(relName));
-        if (seen != m_seenKeys.end())
-            return listing.Find(common::DeviceFileName(seen->second));
+        if (const auto seen = m_seenKeys.Find(relName))
+            return listing.Find(common::DeviceFileName(std::string(*seen)));
         return listing.FirstOfCaseGroup(name);
     }
 
@@ -405,8 +406,7 @@ private:
             return true;
         }
 
-        if (m_seenPcPaths.count(common::AsciiLower(pcPath)) != 0 ||
-            m_seenKeys.count(common::AsciiLower(relName)) != 0)
+        if (m_seenPcPaths.Contains(pcPath) || m_seenKeys.Contains(relName))
             return true;
 
         const TCommandKind kind = DecidePc(entry.IsDir, entry.LastWriteTime, relName);
@@ -426,14 +426,15 @@ private:
 
     TJobInfo& m_job;
     const std::atomic<bool>* m_stop;
+    PcListings* m_listings;
     PatternList m_targets;
     PatternList m_exceptions;
     std::vector<std::string> m_exceptDirs;
     storage::LastLogIndex m_lastLog;
     bool m_singlePattern = false;
     int32_t m_count = 0;
-    std::unordered_set<std::string> m_seenPcPaths;
-    std::unordered_map<std::string, std::string> m_seenKeys;
+    CaseInsensitiveSet m_seenPcPaths;
+    CaseInsensitiveSet m_seenKeys;
 };
 
 } // namespace
@@ -462,21 +463,23 @@ bool RapiDeviceLister::List(const std::string& searchPath,
     return true;
 }
 
-int32_t GetCommandByCe(TJobInfo& job, const std::atomic<bool>* stop, DeviceLister& device)
+int32_t GetCommandByCe(TJobInfo& job, const std::atomic<bool>* stop, DeviceLister& device,
+                       PcListings* listings)
 {
-    JobPlanner planner(job, stop);
+    JobPlanner planner(job, stop, listings);
     return planner.RunDevicePass(device);
 }
 
-int32_t GetCommandByCe(TJobInfo& job, const std::atomic<bool>* stop, device::TRapiFunc& api)
+int32_t GetCommandByCe(TJobInfo& job, const std::atomic<bool>* stop, device::TRapiFunc& api,
+                       PcListings* listings)
 {
     RapiDeviceLister lister(api);
-    return GetCommandByCe(job, stop, lister);
+    return GetCommandByCe(job, stop, lister, listings);
 }
 
-int32_t GetCommandByPC(TJobInfo& job, const std::atomic<bool>* stop)
+int32_t GetCommandByPC(TJobInfo& job, const std::atomic<bool>* stop, PcListings* listings)
 {
-    JobPlanner planner(job, stop);
+    JobPlanner planner(job, stop, listings);
     return planner.RunPcPass();
 }
 

@@ -52,12 +52,18 @@ private:
     device::TRapiFunc& m_api;
 };
 
-// The device pass. stop may be null. Returns the number of commands appended.
-int32_t GetCommandByCe(TJobInfo& job, const std::atomic<bool>* stop, DeviceLister& device);
-int32_t GetCommandByCe(TJobInfo& job, const std::atomic<bool>* stop, device::TRapiFunc& api);
+class PcListings;
+
+// The device pass. stop may be null. Returns the number of commands appended. With listings, the
+// PC folders it reads are kept there for the PC pass.
+int32_t GetCommandByCe(TJobInfo& job, const std::atomic<bool>* stop, DeviceLister& device,
+                       PcListings* listings = nullptr);
+int32_t GetCommandByCe(TJobInfo& job, const std::atomic<bool>* stop, device::TRapiFunc& api,
+                       PcListings* listings = nullptr);
 
 // The PC pass; leaves out what the device pass already decided. Returns the number of commands
-// appended.
-int32_t GetCommandByPC(TJobInfo& job, const std::atomic<bool>* stop);
+// appended. With listings, the folders the device pass kept there are not read again.
+int32_t GetCommandByPC(TJobInfo& job, const std::atomic<bool>* stop,
+                       PcListings* listings = nullptr);
 
 } // namespace tervane::engine

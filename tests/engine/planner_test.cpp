@@ -1,6 +1,7 @@
 #include "engine/planner.h"
 
 #include "common/text_utils.h"
+#include "engine/pc_listing.h"
 #include "engine_core_support.h"
 #include "planner_fake_device.h"
 
@@ -58,9 +59,12 @@ protected:
         m_job.LastLog.push_back({name, time});
     }
 
+    // As the run plans: the PC pass takes the folders the device pass read.
     int32_t Plan()
     {
-        return GetCommandByCe(m_job, &m_stop, m_device) + GetCommandByPC(m_job, &m_stop);
+        PcListings listings;
+        return GetCommandByCe(m_job, &m_stop, m_device, &listings) +
+               GetCommandByPC(m_job, &m_stop, &listings);
     }
 
     const TCopyCommand* Find(const std::string& relName) const

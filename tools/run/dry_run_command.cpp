@@ -7,6 +7,7 @@
 #include "device/ce_api.h"
 #include "device/device_fs.h"
 #include "engine/job_loader.h"
+#include "engine/pc_listing.h"
 #include "engine/planner.h"
 #include "exit_codes.h"
 #include "run_environment.h"
@@ -89,9 +90,10 @@ int DryRunCommand::Execute()
             if (!storage::ReadLastLog(job.LastLog, jobFile))
                 job.LastLog.clear();
         }
-        engine::GetCommandByCe(job, &stop, api);
+        engine::PcListings listings;
+        engine::GetCommandByCe(job, &stop, api, &listings);
         if (!stop.load())
-            engine::GetCommandByPC(job, &stop);
+            engine::GetCommandByPC(job, &stop, &listings);
         if (!api.FConnect())
             stop.store(true);
         if (stop.load())

@@ -1,0 +1,94 @@
+#include "engine/case_insensitive_set.h"
+
+#include <utility>
+
+namespace tervane::engine {
+
+namespace {
+
+constexpr size_t kFirstSlots = 64;
+
+char Lower(char c)
+{
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+bool SameText(std::string_view a, std::string_view b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+        if (Lower(a[i]) != Lower(b[i]))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+uint64_t CaseInsensitiveSet::HashOf(std::string_view text)
+{
+    uint64_t hash = 1469598103934665603ULL; // FNV-1a over the lower-cased bytes
+    for (const char c : text) {
+        hash ^= static_cast<unsigned char>(Lower(c));
+        hash *= 1099511628211ULL;
+    }
+    return hash;
+}
+
+std::string_view CaseInsensitiveSet::TextOf(const Item& item) const
+{
+    return std::string_view(m_texts).substr(item.Offset, item.Length);
+}
+
+size_t CaseInsensitiveSet::SlotOf(std::string_view text, uint64_t hash) const
+{
+    const size_t mask = m_slots.size() - 1;
+    for (size_t slot = static_cast<size_t>(hash) & mask;; slot = (slot + 1) & mask) {
+        const uint32_t index = m_slots[slot];
+        if (index == 0)
+            return slot;
+        const Item& item = m_items[index - 1];
+        if (item.Hash == hash && SameText(TextOf(item), text))
+            return slot;
+    }
+}
+
+void CaseInsensitiveSet::Grow()
+{
+    std::vector<uint32_t> slots(m_slots.empty() ? kFirstSlots : m_slots.size() * 2, 0);
+    const size_t mask = slots.size() - 1;
+    for (size_t i = 0; i < m_items.size(); ++i) {
+        size_t slot = static_cast<size_t>(m_items[i].Hash) & mask;
+        while (slots[slot] != 0)
+            slot = (slot + 1) & mask;
+        slots[slot] = static_cast<uint32_t>(i + 1);
+    }
+    m_slots = std::move(slots);
+}
+
+void CaseInsensitiveSet::Insert(std::string_view text)
+{
+    // At most half full, so that probes stay short.
+    if ((m_items.size() + 1) * 2 > m_slots.size())
+        Grow();
+    const uint64_t hash = HashOf(text);
+    const size_t slot = SlotOf(text, hash);
+    if (m_slots[slot] != 0)
+        return;
+    m_items.push_back({m_texts.size(), text.size(), hash});
+    m_texts.append(text);
+    m_slots[slot] = static_cast<uint32_t>(m_items.size());
+}
+
+std::optional<std::string_view> CaseInsensitiveSet::Find(std::string_view text) const
+{
+    if (m_slots.empty())
+        return std::nullopt;
+    const uint32_t index = m_slots[SlotOf(text, HashOf(text))];
+    if (index == 0)
+        return std::nullopt;
+    return TextOf(m_items[index - 1]);
+}
+
+} // namespace tervane::engine
