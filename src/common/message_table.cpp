@@ -297,6 +297,9 @@ constexpr MessageRow kRows[] = {
     {1219,
      "The job '%s' has %d item(s) to be processed.<br>continue ?",
      "ジョブ %s には %d 個の未処理アイテムがあります。<br>実行しますか？"},
+    {1220,
+     "The virtual recycle bin selected on the device is inside the folder of the job.",
+     "デバイス上の仮想ごみ箱がジョブのフォルダの中にあります．"},
 };
 // clang-format on
 

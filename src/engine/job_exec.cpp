@@ -29,6 +29,7 @@ namespace {
 constexpr int kMsgNoDataFile = 1018;
 constexpr int kMsgNoRecycleFolder = 1022;
 constexpr int kMsgRecycleNotFolder = 1023;
+constexpr int kMsgRecycleInJobFolder = 1220;
 constexpr int kMsgSearching = 1024;
 constexpr int kMsgStopped = 1025;
 constexpr int kMsgNoChange = 1026;
@@ -46,6 +47,15 @@ TProgressReport ToProgressReport(const common::FoundItemReport& report)
     result.FileName = report.FileName;
     result.Kind = static_cast<TCommandKind>(report.Kind);
     return result;
+}
+
+// A recycle folder in the job's own device folder would take deleted files in place of the
+// job's own files and hand them back to the next run as new ones.
+bool InsideJobFolder(const std::string& folder, const std::string& jobFolder)
+{
+    const std::string item = common::AsciiLower(folder);
+    const std::string root = common::AsciiLower(jobFolder);
+    return root == "\\" || item == root || item.rfind(root + "\\", 0) == 0;
 }
 
 } // namespace
@@ -217,6 +227,8 @@ bool TJobExec::CheckRecycleFolder(const TJobInfo& job)
         message = kMsgNoRecycleFolder;
     else if ((attributes & ce::FILE_ATTRIBUTE_DIRECTORY) == 0)
         message = kMsgRecycleNotFolder;
+    else if (InsideJobFolder(folder, job.CeFolder))
+        message = kMsgRecycleInJobFolder;
     if (message == 0)
         return true;
     const std::string status = common::GetStr(message);
