@@ -115,9 +115,8 @@ bool SameSettings(const storage::JobSettings& a, const storage::JobSettings& b)
            a.RetrieveSubdir == b.RetrieveSubdir && a.Index == b.Index &&
            a.PCRecycle == b.PCRecycle && a.CeRecycle == b.CeRecycle &&
            a.CeRecycleFolder == b.CeRecycleFolder &&
-           a.DialogImmediatelyBefore == b.DialogImmediatelyBefore &&
-           a.UseFilter == b.UseFilter && a.ControlFilterMessage == b.ControlFilterMessage &&
-           a.Filters == b.Filters;
+           a.DialogImmediatelyBefore == b.DialogImmediatelyBefore && a.UseFilter == b.UseFilter &&
+           a.ControlFilterMessage == b.ControlFilterMessage && a.Filters == b.Filters;
 }
 
 bool Below(const std::string& path, const std::string& folder, char separator)
@@ -174,8 +173,7 @@ void PlanOverFixedTree(const storage::JobSettings& settings)
         Require(command.Kind >= engine::ckMakeDirPC && command.Kind <= engine::ckMoveDirToCE,
                 "a planned command has a kind");
         Require(Below(command.PCPath, job.PCFolder, '/'), "PC paths stay in the job's folder");
-        Require(Below(command.CePath, job.CeFolder, '\\'),
-                "device paths stay in the job's folder");
+        Require(Below(command.CePath, job.CeFolder, '\\'), "device paths stay in the job's folder");
         Require(!HasDotComponent(command.PCPath.substr(job.PCFolder.size() + 1), '/'),
                 "no PC path climbs out");
         Require(!HasDotComponent(command.RelName, '\\'), "no record key climbs out");

@@ -152,8 +152,8 @@ FaultMatrix::Trees FaultMatrix::CaptureTrees() const
 
 FaultMatrix::Snapshot FaultMatrix::SnapshotOf(const Trees& trees)
 {
-    return {StatesOf(trees.Pc), StatesOf(trees.Device, "Sync"),
-            StatesOf(trees.Device, "Recycle"), StatesOf(trees.Data), StatesOf(trees.Trash)};
+    return {StatesOf(trees.Pc), StatesOf(trees.Device, "Sync"), StatesOf(trees.Device, "Recycle"),
+            StatesOf(trees.Data), StatesOf(trees.Trash)};
 }
 
 FaultMatrix::Snapshot FaultMatrix::Capture() const
@@ -280,10 +280,9 @@ RunRecord FaultMatrix::RunCase(const FaultCase& faultCase)
     if (!third.Commands.empty() || third.Summary.ItemsRefused != 0 ||
         std::find(third.Statuses.begin(), third.Statuses.end(),
                   common::GetStr(kMsgNoChange) + FaultRig::kNow) == third.Statuses.end())
-        problems.push_back("the third run found " + std::to_string(third.Commands.size()) +
-                           " commands: " + (third.Commands.empty()
-                                                ? std::string()
-                                                : third.Commands.front().SessionLine));
+        problems.push_back(
+            "the third run found " + std::to_string(third.Commands.size()) + " commands: " +
+            (third.Commands.empty() ? std::string() : third.Commands.front().SessionLine));
 
     if (!problems.empty()) {
         std::string text;
@@ -361,9 +360,8 @@ void FaultMatrix::CheckFaultedRun(const FaultCase& faultCase, const Snapshot& af
             problems.push_back("session log: " + std::to_string(commandLines) +
                                " command lines for " + std::to_string(run.Commands.size()) +
                                " commands");
-        const bool forcedLine =
-            std::find(run.SessionLines.begin(), run.SessionLines.end(),
-                      "-,-,Forced termination") != run.SessionLines.end();
+        const bool forcedLine = std::find(run.SessionLines.begin(), run.SessionLines.end(),
+                                          "-,-,Forced termination") != run.SessionLines.end();
         if (forcedLine != run.Summary.Forced)
             problems.push_back("session log: forced termination line does not match the run");
         if (run.SessionLines.empty() || run.SessionLines.back() != "[-SessionEnd-]")

@@ -81,8 +81,8 @@ TEST_P(FaultMatrixTest, StopRequestedAtEachCommand)
 TEST_P(FaultMatrixTest, StopRequestedAtEachWaitOfTheCommands)
 {
     for (int j = 1; j <= Waits(); ++j) {
-        m_matrix->RunCase({"stop at wait " + std::to_string(j),
-                           [j](FaultRig& rig) { AtWait(rig, j, Stop); }});
+        m_matrix->RunCase(
+            {"stop at wait " + std::to_string(j), [j](FaultRig& rig) { AtWait(rig, j, Stop); }});
     }
 }
 

@@ -80,8 +80,7 @@ public:
         handOff.Succeeded = false;
         handOff.Done = true;
     }
-    void CommandStarted(const std::string&, const engine::TCopyCommand& command, int,
-                        int) override
+    void CommandStarted(const std::string&, const engine::TCopyCommand& command, int, int) override
     {
         ++m_started;
         if (m_onStarted)
@@ -181,8 +180,8 @@ FaultRig::FaultRig() : m_store(m_temp.Path() + "/devsim-home")
     m_api = std::make_unique<device::TRapiFunc>(m_notifier, m_sleeper,
                                                 BinDir() + "/libtervane-devsim.so", 0);
     m_ready = m_store.Create(config) == devsim::StoreResult::Ok &&
-              m_store.Connect(kDeviceName, state) == devsim::StoreResult::Ok &&
-              m_api->LoadRapi() && m_api->FConnect();
+              m_store.Connect(kDeviceName, state) == devsim::StoreResult::Ok && m_api->LoadRapi() &&
+              m_api->FConnect();
 }
 
 FaultRig::~FaultRig()

@@ -26,8 +26,7 @@ std::string Content(const std::string& seed, size_t size)
     return bytes;
 }
 
-void File(Tree& tree, const std::string& path, size_t size, const std::string& version,
-          time_t time)
+void File(Tree& tree, const std::string& path, size_t size, const std::string& version, time_t time)
 {
     TreeItem item;
     item.Content = Content(path + "#" + version, size);
@@ -68,8 +67,8 @@ SampleSides SampleBase()
                              "docs/letter.doc", "docs/draft.doc", "docs/memo.doc"})
         File(tree, name, 2000, "base", t);
     Folder(tree, "docs/2023", t);
-    for (const char* name : {"docs/2023/q1.txt", "docs/2023/q2.txt", "docs/2023/q3.txt",
-                             "docs/2023/q4.txt"})
+    for (const char* name :
+         {"docs/2023/q1.txt", "docs/2023/q2.txt", "docs/2023/q3.txt", "docs/2023/q4.txt"})
         File(tree, name, 120, "base", t);
     Folder(tree, "media", t);
     File(tree, "media/clip.bin", 700000, "base", t);

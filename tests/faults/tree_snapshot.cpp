@@ -124,8 +124,8 @@ States StatesOf(const Tree& tree, const std::string& under)
             state = "link:" + item.Content;
             break;
         case TreeItem::Type::File:
-            state = "file:" + std::to_string(item.Content.size()) + ":" +
-                    std::to_string(item.Digest);
+            state =
+                "file:" + std::to_string(item.Content.size()) + ":" + std::to_string(item.Digest);
             break;
         }
         states.emplace(it->first.substr(prefix.size()), std::move(state));

@@ -47,8 +47,7 @@ TEST_P(FuzzReplayTest, StoredInputsKeepEveryProperty)
         std::ifstream in(file, std::ios::binary);
         const std::string bytes{std::istreambuf_iterator<char>(in),
                                 std::istreambuf_iterator<char>()};
-        EXPECT_EQ(GetParam().Body(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()),
-                  0);
+        EXPECT_EQ(GetParam().Body(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()), 0);
     }
 }
 

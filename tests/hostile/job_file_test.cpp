@@ -89,16 +89,17 @@ TEST_P(JobFileRecycleTest, RecycleFolderInTheJobsOwnFolderStopsTheRunBeforeAnyCh
 
     const faults::RunRecord record = Rig().Run();
 
-    EXPECT_EQ(record.StatusBoxes, std::vector<std::string>{
-        "The virtual recycle bin selected on the device is inside the folder of the job."});
+    EXPECT_EQ(
+        record.StatusBoxes,
+        std::vector<std::string>{
+            "The virtual recycle bin selected on the device is inside the folder of the job."});
     EXPECT_TRUE(record.Commands.empty());
     EXPECT_EQ(faults::ReadBytes(DeviceFolder("Docs") + "/sub/a.txt"), "deleted on the PC");
     EXPECT_EQ(faults::ReadBytes(DeviceFolder("Docs") + "/a.txt"), "kept at the top");
     ExpectOutsideUntouched();
 }
 
-INSTANTIATE_TEST_SUITE_P(Folders, JobFileRecycleTest,
-                         ::testing::Values("\\Docs", "\\docs\\BIN\\"),
+INSTANTIATE_TEST_SUITE_P(Folders, JobFileRecycleTest, ::testing::Values("\\Docs", "\\docs\\BIN\\"),
                          [](const ::testing::TestParamInfo<const char*>& info) {
                              return info.index == 0 ? "TheJobsFolder" : "BelowItInOtherCase";
                          });
