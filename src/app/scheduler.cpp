@@ -161,7 +161,10 @@ void Scheduler::PeriodicTick()
 
 void Scheduler::ConnectionTick()
 {
-    if (m_form.RunActive())
+    // During the countdown the progress label shows the warning, which a check would take for
+    // a new connection and begin the countdown again, every time, so that no run ever starts.
+    // The run checks the connection itself when the countdown ends.
+    if (m_form.RunActive() || m_form.CountdownTimer().isActive())
         return;
     m_form.ConnectionCheck();
     if (m_reloadPending) {

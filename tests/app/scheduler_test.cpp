@@ -218,6 +218,14 @@ void SchedulerTest::connectionStartsTheCountdownAndStopCancelsIt()
     QCOMPARE(m_tray.Balloons.back().Text, kSyncSoon);
     QCOMPARE(m_tray.Balloons.back().Icon, BalloonIcon::Warning);
 
+    // The next connection check, 4 s later, leaves the 5-s countdown running where it is.
+    const size_t balloons = m_tray.Balloons.size();
+    const size_t states = m_tray.States.size();
+    Form().ConnectionTimerTick();
+    QCOMPARE(m_tray.Balloons.size(), balloons);
+    QCOMPARE(m_tray.States.size(), states);
+    QCOMPARE(Form().ProgressLabel().text(), kSyncSoon);
+
     Form().StopClick();
 
     QVERIFY(!Form().CountdownTimer().isActive());
