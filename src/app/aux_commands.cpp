@@ -7,6 +7,7 @@
 #include "app/main_form.h"
 #include "app/message_boxes.h"
 #include "app/message_text.h"
+#include "app/options_dialog.h"
 #include "app/version_form.h"
 #include "common/text_utils.h"
 #include "device/open_ce_folder.h"
@@ -18,7 +19,9 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QLibrary>
+#include <QPushButton>
 #include <QStandardPaths>
+#include <QTabWidget>
 #include <QUrl>
 
 namespace tervane::app {
@@ -166,6 +169,15 @@ void AuxCommands::ShowHelp()
 {
     if (m_setup.Help != nullptr)
         m_setup.Help->Show(kHelpMainWindow);
+}
+
+void AuxCommands::AttachOptionsHelp(TOptionForm& options)
+{
+    connect(&options.HelpButton(), &QPushButton::clicked, this, [this, &options] {
+        if (m_setup.Help != nullptr)
+            m_setup.Help->Show(options.Pages().currentIndex() == 0 ? kHelpOptionsMain
+                                                                    : kHelpOptionsView);
+    });
 }
 
 void AuxCommands::ShowVersion()

@@ -13,6 +13,7 @@ namespace tervane::app {
 class HelpPages;
 class SaveFileChooser;
 class TMainForm;
+class TOptionForm;
 class UrlOpener;
 
 inline constexpr int kUpdateBelowVersion = 120;
@@ -47,6 +48,8 @@ public:
     void OpenCEFolder();
     void MakeShortcut();
     void ShowHelp();
+    // The options dialog's Help: the topic of the page shown.
+    void AttachOptionsHelp(TOptionForm& options);
     void ShowVersion();
 
     // At start, for settings written by an old version: the update library's one call.

@@ -44,6 +44,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <filesystem>
 #include <system_error>
 
@@ -512,6 +513,7 @@ void TMainForm::CreateOptionForm()
         return;
     m_optionForm = new TOptionForm(*m_services.Boxes, this);
     m_optionForm->Place(m_settings.OptionFormPos, this);
+    m_aux->AttachOptionsHelp(*m_optionForm);
 }
 
 void TMainForm::LoadSettings()
@@ -575,12 +577,18 @@ void TMainForm::ReadWindowPlace()
         resize(m_settings.MainFormSize.Width, m_settings.MainFormSize.Height);
     if (m_settings.MainFormPos.HasPosition()) {
         QPoint place(m_settings.MainFormPos.X, m_settings.MainFormPos.Y);
-        if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        const QScreen* screen = QGuiApplication::screenAt(place);
+        if (screen == nullptr)
+            screen = QGuiApplication::primaryScreen();
+        if (screen != nullptr) {
             const QRect desktop = screen->availableGeometry();
             if (place.x() + width() > desktop.right())
                 place.setX(desktop.right() - width());
             if (place.y() + height() > desktop.bottom())
                 place.setY(desktop.bottom() - height());
+            // A place on a screen that is gone, or above and left of this one, comes back too.
+            place.setX(std::max(place.x(), desktop.left()));
+            place.setY(std::max(place.y(), desktop.top()));
         }
         move(place);
     }

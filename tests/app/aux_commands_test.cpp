@@ -5,6 +5,8 @@
 #include "app/aux_services.h"
 #include "app/desktop_shortcut.h"
 #include "app/help_pages.h"
+#include "app/options_dialog.h"
+#include "app/program_settings.h"
 #include "app/version_form.h"
 #include "connection_fixture.h"
 
@@ -12,6 +14,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
+#include <QPushButton>
+#include <QScreen>
+#include <QTabWidget>
 #include <QTest>
 
 #include <fstream>
@@ -76,6 +82,9 @@ private Q_SLOTS:
     void missingUpdateLibrary();
     void versionWindowWithoutDevice();
     void versionWindowWithDevice();
+    void optionsHelpFollowsThePage();
+    void windowPlaceStaysOnTheScreen_data();
+    void windowPlaceStaysOnTheScreen();
 
 private:
     TMainForm& Form() { return m_fixture->Form(); }
@@ -314,6 +323,51 @@ void AuxCommandsTest::versionWindowWithDevice()
              qPrintable(box.DeviceVersionText()));
     QCOMPARE(box.DeviceTypeText(), QStringLiteral("DeviceType : PocketPC"));
     QCOMPARE(box.OemText(), QStringLiteral("OEM Info : Demo maker"));
+}
+
+void AuxCommandsTest::optionsHelpFollowsThePage()
+{
+    for (int context : {kHelpOptionsMain, kHelpOptionsView})
+        m_folders->WriteFile(m_folders->Path("help/en/context-") + std::to_string(context) +
+                                 ".html",
+                             "<html></html>");
+    QVERIFY(Form().Initialize());
+    Form().CreateOptionForm();
+    TOptionForm& options = *Form().OptionForm();
+
+    options.Pages().setCurrentIndex(0);
+    options.HelpButton().click();
+    options.Pages().setCurrentIndex(1);
+    options.HelpButton().click();
+
+    QCOMPARE(m_opener.Opened.size(), 2);
+    QVERIFY(m_opener.Opened[0].toLocalFile().endsWith(QStringLiteral("/context-14.html")));
+    QVERIFY(m_opener.Opened[1].toLocalFile().endsWith(QStringLiteral("/context-16.html")));
+}
+
+void AuxCommandsTest::windowPlaceStaysOnTheScreen_data()
+{
+    QTest::addColumn<int>("x");
+    QTest::addColumn<int>("y");
+    QTest::newRow("left of and above the screen") << -3000 << -2000;
+    QTest::newRow("beyond the right and bottom edges") << 5000 << 4000;
+}
+
+void AuxCommandsTest::windowPlaceStaysOnTheScreen()
+{
+    QFETCH(int, x);
+    QFETCH(int, y);
+    {
+        ProgramSettings settings;
+        settings.MainFormPos = {x, y};
+        settings.MainFormSize = {300, 200};
+        storage::IniFile file(m_folders->Data + "tervane.ini");
+        settings.Save(file);
+    }
+    QVERIFY(Form().Initialize());
+    const QRect desktop = QGuiApplication::primaryScreen()->availableGeometry();
+    QVERIFY2(desktop.contains(Form().pos()),
+             qPrintable(QStringLiteral("%1,%2").arg(Form().x()).arg(Form().y())));
 }
 
 QTEST_MAIN(AuxCommandsTest)
