@@ -160,8 +160,8 @@ void AuxCommands::MakeShortcut()
                    BoxButtons::Ok);
         return;
     }
-    if (boxes.Show(&m_form, QStringLiteral("Scceeded"), Msg(kMsgShortcutMade),
-                   BoxIcon::Information, BoxButtons::YesNo) == BoxAnswer::Yes)
+    if (boxes.Show(&m_form, QStringLiteral("Scceeded"), Msg(kMsgShortcutMade), BoxIcon::Information,
+                   BoxButtons::YesNo) == BoxAnswer::Yes)
         m_setup.Urls->Open(QUrl::fromLocalFile(QFileInfo(chosen).absolutePath()));
 }
 
@@ -176,7 +176,7 @@ void AuxCommands::AttachOptionsHelp(TOptionForm& options)
     connect(&options.HelpButton(), &QPushButton::clicked, this, [this, &options] {
         if (m_setup.Help != nullptr)
             m_setup.Help->Show(options.Pages().currentIndex() == 0 ? kHelpOptionsMain
-                                                                    : kHelpOptionsView);
+                                                                   : kHelpOptionsView);
     });
 }
 

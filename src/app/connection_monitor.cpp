@@ -44,8 +44,7 @@ void ShowStatusPicture(TMainForm& form, int index)
     picture.setPixmap(StatusPicture(index, picture.devicePixelRatioF()));
 }
 
-ConnectionMonitor::ConnectionMonitor(TMainForm& form, DeviceMenu& deviceMenu,
-                                     Scheduler& scheduler)
+ConnectionMonitor::ConnectionMonitor(TMainForm& form, DeviceMenu& deviceMenu, Scheduler& scheduler)
     : m_form(form), m_deviceMenu(deviceMenu), m_scheduler(scheduler)
 {
 }

@@ -55,9 +55,8 @@ bool DeviceMenu::Rebuild()
     }
     MarkShownDevice();
     if (!status.Ok) {
-        m_form.Boxes().Show(&m_form, ErrorCaption(),
-                            FormatMsg(status.Message, {ToQ(status.Path)}), BoxIcon::Error,
-                            BoxButtons::Ok);
+        m_form.Boxes().Show(&m_form, ErrorCaption(), FormatMsg(status.Message, {ToQ(status.Path)}),
+                            BoxIcon::Error, BoxButtons::Ok);
         m_form.SetClosing(true);
         m_form.close();
         return false;
@@ -69,9 +68,9 @@ void DeviceMenu::Choose(QAction* item)
 {
     if (item == nullptr)
         return;
-    const QString name = item->data().isValid() ? item->data().toString()
-                                                : ToQ(storage::StripFirstAmpersand(
-                                                      ToStd(item->text())));
+    const QString name = item->data().isValid()
+                             ? item->data().toString()
+                             : ToQ(storage::StripFirstAmpersand(ToStd(item->text())));
     m_form.LoadDeviceJobs(ToStd(name));
     MarkShownDevice();
 }

@@ -4,8 +4,8 @@
 #include "app/main_form.h"
 #include "app/message_text.h"
 #include "app/notification_area.h"
-#include "app/tick_clock.h"
 #include "app/scheduler_light.h"
+#include "app/tick_clock.h"
 #include "app/tray_pictures.h"
 #include "engine/job_exec.h"
 
@@ -91,7 +91,8 @@ void Scheduler::BeginCountdown()
         return;
     m_form.RestartCountdownBase();
     // A menu left open would swallow the keys and clicks of the warning's Stop.
-    if (QWidget* popup = QApplication::activePopupWidget(); popup != nullptr && OwnedBy(*popup, m_form))
+    if (QWidget* popup = QApplication::activePopupWidget();
+        popup != nullptr && OwnedBy(*popup, m_form))
         popup->close();
 
     m_form.RemainingTimeLabel().hide();
@@ -119,8 +120,8 @@ void Scheduler::CountdownTick()
     ShowStatusPicture(m_form, kStatusConnected);
     QLabel& progress = m_form.ProgressLabel();
     progress.setText(m_savedProgressText);
-    SetLabelColour(progress, m_savedProgressColour.isValid() ? m_savedProgressColour
-                                                             : QColor(Qt::black));
+    SetLabelColour(progress,
+                   m_savedProgressColour.isValid() ? m_savedProgressColour : QColor(Qt::black));
     if (m_form.CountdownCancelled()) {
         m_form.SetRunningState(false);
         return;

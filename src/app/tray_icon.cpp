@@ -16,8 +16,8 @@ namespace tervane::app {
 
 TrayIcon::TrayIcon(TMainForm& form, std::function<bool()> available)
     : QObject(&form), m_form(form), m_menu(new QMenu(&form)),
-      m_showWindow(new QAction(tr("&Show Window"), m_menu)), m_exit(new QAction(tr("E&xit"), m_menu)),
-      m_icon(new QSystemTrayIcon(this)),
+      m_showWindow(new QAction(tr("&Show Window"), m_menu)),
+      m_exit(new QAction(tr("E&xit"), m_menu)), m_icon(new QSystemTrayIcon(this)),
       m_available(available ? available() : QSystemTrayIcon::isSystemTrayAvailable())
 {
     m_menu->setObjectName(QStringLiteral("pmTray"));
@@ -84,8 +84,7 @@ void TrayIcon::NextRunFrame()
     m_icon->setIcon(RunFramePicture(m_frame));
 }
 
-void TrayIcon::ShowBalloon(const QString& title, const QString& text, BalloonIcon icon,
-                           int seconds)
+void TrayIcon::ShowBalloon(const QString& title, const QString& text, BalloonIcon icon, int seconds)
 {
     if (!m_available || !m_icon->supportsMessages())
         return;

@@ -73,7 +73,8 @@ QIcon ToolbarIcon(const char* themeName)
 
 QIcon ProgramIcon()
 {
-    return QIcon::fromTheme(QStringLiteral("tervane"), Bundled(QStringLiteral(":/icons/tervane.svg")));
+    return QIcon::fromTheme(QStringLiteral("tervane"),
+                            Bundled(QStringLiteral(":/icons/tervane.svg")));
 }
 
 } // namespace tervane::app

@@ -107,9 +107,8 @@ void TAboutBox::Refresh()
                        (version.isEmpty() ? QStringLiteral("(unknown)") : version));
     QString rapiVersion = LibraryFileVersion(m_sources.RapiLibraryPath);
     // The simulated device is built with the program and carries its version.
-    if (rapiVersion.isEmpty() &&
-        QFileInfo(ToQ(m_sources.RapiLibraryPath)).absolutePath() ==
-            QFileInfo(m_sources.ProgramFile).absolutePath())
+    if (rapiVersion.isEmpty() && QFileInfo(ToQ(m_sources.RapiLibraryPath)).absolutePath() ==
+                                     QFileInfo(m_sources.ProgramFile).absolutePath())
         rapiVersion = version;
     m_rapi->setText(QStringLiteral("Rapi(ActiveSync) Version : ") + rapiVersion);
     m_deviceVersion->setText(QStringLiteral("WindowsCE Version : "));
@@ -117,9 +116,9 @@ void TAboutBox::Refresh()
     m_oem->setText(QStringLiteral("OEM Info : "));
     ReadDevice();
     const QFileInfo program(m_sources.ProgramFile);
-    m_comment->setText(program.exists() ? QLocale().toString(program.lastModified(),
-                                                             QLocale::ShortFormat)
-                                        : QString());
+    m_comment->setText(program.exists()
+                           ? QLocale().toString(program.lastModified(), QLocale::ShortFormat)
+                           : QString());
 }
 
 void TAboutBox::ReadDevice()
@@ -132,11 +131,10 @@ void TAboutBox::ReadDevice()
         std::memset(&info, 0, sizeof info);
         info.dwOSVersionInfoSize = sizeof info;
         if (rapi->CeGetVersionEx(&info) != 0) {
-            m_deviceVersion->setText(m_deviceVersion->text() +
-                                     QStringLiteral("%1.%2.%3")
-                                         .arg(info.dwMajorVersion)
-                                         .arg(info.dwMinorVersion)
-                                         .arg(info.dwBuildNumber));
+            m_deviceVersion->setText(m_deviceVersion->text() + QStringLiteral("%1.%2.%3")
+                                                                   .arg(info.dwMajorVersion)
+                                                                   .arg(info.dwMinorVersion)
+                                                                   .arg(info.dwBuildNumber));
             break;
         }
         if (m_sources.Sleeper != nullptr)

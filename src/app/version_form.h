@@ -30,8 +30,8 @@ QString LibraryFileVersion(const std::string& libraryPath);
 
 struct VersionSources
 {
-    QString ProgramVersion;      // empty: "(unknown)"
-    QString ProgramFile;         // for the date and time shown as the comment
+    QString ProgramVersion; // empty: "(unknown)"
+    QString ProgramFile;    // for the date and time shown as the comment
     std::string RapiLibraryPath;
     device::TRapiFunc* Rapi = nullptr;
     common::Sleeper* Sleeper = nullptr;

@@ -126,13 +126,18 @@ void AuxCommandsTest::execArgumentQuoting_data()
 {
     QTest::addColumn<QString>("argument");
     QTest::addColumn<QString>("quoted");
-    QTest::newRow("a plain word stays as it is") << "Pocket1:Mail" << "Pocket1:Mail";
-    QTest::newRow("a blank asks for quotes") << "My PDA:Mail" << "\"My PDA:Mail\"";
-    QTest::newRow("quote, dollar, backtick and backslash are escaped")
-        << "a\"b$c`d\\e" << "\"a\\\"b\\$c\\`d\\\\e\"";
-    QTest::newRow("a semicolon cannot end the command") << "x;rm -rf ~" << "\"x;rm -rf ~\"";
-    QTest::newRow("a percent sign is no field code") << "100%" << "\"100%%\"";
-    QTest::newRow("an empty argument stays one argument") << "" << "\"\"";
+    QTest::newRow("a plain word stays as it is") << "Pocket1:Mail"
+                                                 << "Pocket1:Mail";
+    QTest::newRow("a blank asks for quotes") << "My PDA:Mail"
+                                             << "\"My PDA:Mail\"";
+    QTest::newRow("quote, dollar, backtick and backslash are escaped") << "a\"b$c`d\\e"
+                                                                       << "\"a\\\"b\\$c\\`d\\\\e\"";
+    QTest::newRow("a semicolon cannot end the command") << "x;rm -rf ~"
+                                                        << "\"x;rm -rf ~\"";
+    QTest::newRow("a percent sign is no field code") << "100%"
+                                                     << "\"100%%\"";
+    QTest::newRow("an empty argument stays one argument") << ""
+                                                          << "\"\"";
 }
 
 void AuxCommandsTest::execArgumentQuoting()
@@ -266,8 +271,9 @@ void AuxCommandsTest::helpTopics()
     QVERIFY(m_opener.Opened.first().toLocalFile().endsWith(QStringLiteral("/en/context-2.html")));
 
     HelpPages japanese(QString::fromStdString(m_folders->Path("help")), true, m_opener);
-    QVERIFY(japanese.TopicUrl(kHelpMainWindow).toLocalFile().endsWith(
-        QStringLiteral("/ja/context-2.html")));
+    QVERIFY(japanese.TopicUrl(kHelpMainWindow)
+                .toLocalFile()
+                .endsWith(QStringLiteral("/ja/context-2.html")));
     QVERIFY(japanese.TopicUrl(kHelpOptionsView).isEmpty());
 }
 
@@ -318,8 +324,8 @@ void AuxCommandsTest::versionWindowWithDevice()
     sources.Registry = &m_fixture->Registry;
     TAboutBox box(sources, &Form());
     box.Refresh();
-    QVERIFY2(box.DeviceVersionText().contains(QRegularExpression(
-                 QStringLiteral("^WindowsCE Version : \\d+\\.\\d+\\.\\d+$"))),
+    QVERIFY2(box.DeviceVersionText().contains(
+                 QRegularExpression(QStringLiteral("^WindowsCE Version : \\d+\\.\\d+\\.\\d+$"))),
              qPrintable(box.DeviceVersionText()));
     QCOMPARE(box.DeviceTypeText(), QStringLiteral("DeviceType : PocketPC"));
     QCOMPARE(box.OemText(), QStringLiteral("OEM Info : Demo maker"));

@@ -156,8 +156,8 @@ void SchedulerTest::remainingTimeLabel()
     const QLabel& label = Form().RemainingTimeLabel();
     QVERIFY(!label.isHidden());
     QCOMPARE(label.text(), QStringLiteral("<P align=\"right\"><IMG src=\"") +
-                               RemainingPictureSource() +
-                               QStringLiteral("\" align=\"bottom\">  ") + text);
+                               RemainingPictureSource() + QStringLiteral("\" align=\"bottom\">  ") +
+                               text);
     QCOMPARE(Form().PeriodicTimer().interval(), interval);
     QVERIFY(!Form().CountdownTimer().isActive());
 }

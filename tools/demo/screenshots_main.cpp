@@ -94,8 +94,8 @@ int main(int argc, char** argv)
     services.IsAdmin = [] { return false; };
     app::MainFormPaths paths;
     paths.DataDir = common::IncludeTrailingPcSeparator(common::GetDataPath());
-    paths.ProgramPath = (QCoreApplication::applicationDirPath() + QStringLiteral("/tervane"))
-                            .toStdString();
+    paths.ProgramPath =
+        (QCoreApplication::applicationDirPath() + QStringLiteral("/tervane")).toStdString();
     paths.RapiLibraryPath = device::DefaultRapiLibraryPath();
     paths.DevicePauseMs = device::DevicePauseMs(0);
 

@@ -15,10 +15,10 @@ constexpr int kHeaderWords = 25;
 
 struct XwdHeader
 {
-    quint32 HeaderSize, FileVersion, PixmapFormat, PixmapDepth, Width, Height, XOffset,
-        ByteOrder, BitmapUnit, BitmapBitOrder, BitmapPad, BitsPerPixel, BytesPerLine,
-        VisualClass, RedMask, GreenMask, BlueMask, BitsPerRgb, ColormapEntries, ColourCount,
-        WindowWidth, WindowHeight, WindowX, WindowY, WindowBorder;
+    quint32 HeaderSize, FileVersion, PixmapFormat, PixmapDepth, Width, Height, XOffset, ByteOrder,
+        BitmapUnit, BitmapBitOrder, BitmapPad, BitsPerPixel, BytesPerLine, VisualClass, RedMask,
+        GreenMask, BlueMask, BitsPerRgb, ColormapEntries, ColourCount, WindowWidth, WindowHeight,
+        WindowX, WindowY, WindowBorder;
 };
 
 int Shift(quint32 mask)
@@ -65,8 +65,8 @@ int main(int argc, char** argv)
     QImage image(int(h.Width), int(h.Height), QImage::Format_RGB32);
     const int bytes = int(h.BitsPerPixel / 8);
     for (quint32 y = 0; y < h.Height; ++y) {
-        const auto* line =
-            reinterpret_cast<const uchar*>(data.constData() + pixels + qsizetype(y) * h.BytesPerLine);
+        const auto* line = reinterpret_cast<const uchar*>(data.constData() + pixels +
+                                                          qsizetype(y) * h.BytesPerLine);
         auto* out = reinterpret_cast<QRgb*>(image.scanLine(int(y)));
         for (quint32 x = 0; x < h.Width; ++x) {
             const uchar* p = line + x * bytes;
