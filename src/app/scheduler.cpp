@@ -10,6 +10,8 @@
 #include "engine/job_exec.h"
 
 #include <QApplication>
+#include <QGuiApplication>
+#include <QSessionManager>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QProgressBar>
@@ -72,6 +74,11 @@ Scheduler::Scheduler(TMainForm& form) : QObject(&form), m_form(form)
     m_light->SetOn(m_form.Settings().PeriodicalCheck);
     connect(m_light, &IndicatorLight::clicked, this, &Scheduler::ToggleCheck);
     connect(&m_form, &TMainForm::periodicCheckChanged, m_light, &IndicatorLight::SetOn);
+    // The end of the desktop session ends the program as an end request does: after the run,
+    // with the settings saved.
+    if (auto* application = qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+        connect(application, &QGuiApplication::commitDataRequest, this,
+                [this](QSessionManager&) { m_form.EndProgram(); });
 }
 
 void Scheduler::ToggleCheck()
