@@ -54,7 +54,8 @@ TEST_F(SimulatorTest, CreationModes)
     };
     int n = 0;
     for (const Row& row : rows) {
-        const std::string name = "f" + std::to_string(n++) + ".txt";
+        std::string name(1, 'f');
+        name += std::to_string(n++) + ".txt";
         if (row.exists)
             WriteHostFile(Host(name), "old");
         const ce::HANDLE file = Open("\\" + name, row.access, row.creation);

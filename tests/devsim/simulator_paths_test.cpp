@@ -102,6 +102,49 @@ TEST_F(SimulatorTest, EverySpellingAndInsideLinkReachesTheStoredEntry)
     EXPECT_EQ(ReadHostFile(m_temp.Path() + "/outside.txt"), "secret");
 }
 
+TEST_F(SimulatorTest, HostChangesAfterALookUpAreSeenByTheNext)
+{
+    WriteHostFile(Host("Docs/a.txt"), "a");
+    char buffer[4096];
+    const auto hostOf = [&](const std::string& devicePath) {
+        return m_sim.DevicePathToHost(Wide(devicePath).c_str(), buffer, sizeof buffer)
+                   ? std::string(buffer)
+                   : std::string("missing");
+    };
+    // Each step looks for a name that is not there in the spelling asked, so that the folder's
+    // names are kept, then changes the folder behind the device's back.
+    ASSERT_EQ(hostOf("\\Docs\\NEW.txt"), "missing");
+    WriteHostFile(Host("Docs/New.TXT"), "n");
+    EXPECT_EQ(hostOf("\\Docs\\new.txt"), Host("Docs/New.TXT")) << "created on the host";
+
+    ASSERT_EQ(::unlink(Host("Docs/New.TXT").c_str()), 0);
+    EXPECT_EQ(hostOf("\\Docs\\new.txt"), "missing") << "deleted on the host";
+
+    ASSERT_EQ(::rename(Host("Docs/a.txt").c_str(), Host("Docs/Moved.txt").c_str()), 0);
+    EXPECT_EQ(hostOf("\\Docs\\A.TXT"), "missing") << "renamed away on the host";
+    EXPECT_EQ(hostOf("\\Docs\\MOVED.TXT"), Host("Docs/Moved.txt")) << "renamed to on the host";
+
+    ASSERT_EQ(::rename(Host("Docs").c_str(), Host("Old").c_str()), 0);
+    WriteHostFile(Host("Docs/Other.txt"), "o");
+    EXPECT_EQ(hostOf("\\Docs\\moved.txt"), "missing") << "the folder was replaced";
+    EXPECT_EQ(hostOf("\\Docs\\OTHER.TXT"), Host("Docs/Other.txt"));
+
+    WriteHostFile(Host("Docs/twin.txt"), "1");
+    WriteHostFile(Host("Docs/TWIN.txt"), "2");
+    const std::string twin = hostOf("\\Docs\\Twin.txt");
+    EXPECT_TRUE(twin == Host("Docs/twin.txt") || twin == Host("Docs/TWIN.txt"))
+        << "names equal but for case: one of them";
+
+    WriteHostFile(m_temp.Path() + "/outside/secret.txt", "s");
+    ASSERT_EQ(hostOf("\\Sub\\Deeper\\none.txt"), "missing");
+    ASSERT_EQ(::mkdir(Host("Sub").c_str(), 0755), 0);
+    ASSERT_EQ(hostOf("\\SUB\\none.txt"), "missing");
+    ASSERT_EQ(::rmdir(Host("Sub").c_str()), 0);
+    ASSERT_EQ(::symlink((m_temp.Path() + "/outside").c_str(), Host("Sub").c_str()), 0);
+    EXPECT_EQ(hostOf("\\sub\\secret.txt"), "missing") << "a folder replaced by a link out";
+    EXPECT_EQ(Attributes("\\Sub\\SECRET.TXT"), ce::INVALID_FILE_ATTRIBUTES);
+}
+
 TEST_F(SimulatorTest, SeparatorsAreForgiving)
 {
     WriteHostFile(Host("a/b.txt"), "b");

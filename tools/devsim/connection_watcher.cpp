@@ -40,6 +40,7 @@ std::shared_ptr<const Connection> ReadConnection(const std::string& home)
         ::realpath(state.Device.Root.c_str(), real) ? std::string(real) : state.Device.Root;
     for (const std::string& card : state.Device.StorageCards)
         connection->FoldedStorageCards.push_back(FoldCase(card));
+    connection->Names = std::make_shared<FolderNameCache>(connection->RootReal);
     return connection;
 }
 

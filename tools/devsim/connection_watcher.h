@@ -5,6 +5,7 @@
 #pragma once
 
 #include "device_store.h"
+#include "folder_name_cache.h"
 
 #include <sys/types.h>
 
@@ -21,6 +22,8 @@ struct Connection
     DeviceConfig Device;
     std::string RootReal; // the root with every symbolic link resolved
     std::vector<std::string> FoldedStorageCards;
+    // Names of the folders look-ups went through, for this connection's lifetime.
+    std::shared_ptr<FolderNameCache> Names;
 
     bool IsStorageCard(const std::string& topLevelName) const;
 };

@@ -1,6 +1,7 @@
 #include "device_path.h"
 
 #include "device/ce_api.h"
+#include "folder_name_cache.h"
 #include "wide_text.h"
 
 #include <dirent.h>
@@ -98,24 +99,6 @@ ChildStatus FindChild(const Connection& connection, const std::string& folder,
     return ChildStatus::Found;
 }
 
-// Opens path without following any symbolic link on the way (the last component included when
-// flags hold O_PATH | O_NOFOLLOW). -1 when a link is met, the path is missing, or the kernel
-// cannot resolve that way (errno ENOSYS).
-int OpenWithoutLinks(const std::string& path, int flags)
-{
-#if defined(SYS_openat2) && defined(RESOLVE_NO_SYMLINKS)
-    open_how how{};
-    how.flags = static_cast<uint64_t>(flags | O_CLOEXEC);
-    how.resolve = RESOLVE_NO_SYMLINKS | RESOLVE_NO_MAGICLINKS;
-    return static_cast<int>(::syscall(SYS_openat2, AT_FDCWD, path.c_str(), &how, sizeof how));
-#else
-    (void)path;
-    (void)flags;
-    errno = ENOSYS;
-    return -1;
-#endif
-}
-
 // The same scan straight on a folder descriptor, without the buffer a DIR stream allocates.
 // False when the folder could not be read.
 bool ScanFolderFd(int dirFd, const std::string& folded, std::string& found, bool& matched)
@@ -205,6 +188,21 @@ FastStatus ResolveExactly(const Connection& connection, const std::vector<std::s
 
 } // namespace
 
+int OpenWithoutLinks(const std::string& path, int flags)
+{
+#if defined(SYS_openat2) && defined(RESOLVE_NO_SYMLINKS)
+    open_how how{};
+    how.flags = static_cast<uint64_t>(flags | O_CLOEXEC);
+    how.resolve = RESOLVE_NO_SYMLINKS | RESOLVE_NO_MAGICLINKS;
+    return static_cast<int>(::syscall(SYS_openat2, AT_FDCWD, path.c_str(), &how, sizeof how));
+#else
+    (void)path;
+    (void)flags;
+    errno = ENOSYS;
+    return -1;
+#endif
+}
+
 bool SplitDevicePath(const std::string& path, bool wildcardLeaf, std::vector<std::string>& parts)
 {
     parts.clear();
@@ -243,7 +241,7 @@ bool StaysInsideRoot(const Connection& connection, const std::string& hostPath)
 }
 
 ResolveStatus ResolveDevicePath(const Connection& connection, const std::string& devicePath,
-                                bool wildcardLeaf, HostEntry& entry)
+                                bool wildcardLeaf, HostEntry& entry, LookUp lookUp)
 {
     entry = HostEntry();
     std::vector<std::string> parts;
@@ -255,6 +253,29 @@ ResolveStatus ResolveDevicePath(const Connection& connection, const std::string&
         entry.IsRoot = true;
         entry.Exists = ::stat(folder.c_str(), &entry.Info) == 0;
         return entry.Exists ? ResolveStatus::Ok : ResolveStatus::ParentMissing;
+    }
+    if (lookUp == LookUp::KeptNames && connection.Names) {
+        std::string hostPath;
+        std::string name;
+        const auto answer = connection.Names->Find(parts, hostPath, name);
+        if (answer == FolderNameCache::Answer::Missing) {
+            entry.HostPath = std::move(hostPath);
+            entry.Name = std::move(name);
+            entry.IsTopLevel = parts.size() == 1;
+            return ResolveStatus::Ok;
+        }
+        struct stat info;
+        if (answer == FolderNameCache::Answer::Found &&
+            ::fstatat(AT_FDCWD, hostPath.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 &&
+            !S_ISLNK(info.st_mode)) {
+            entry.HostPath = std::move(hostPath);
+            entry.Name = std::move(name);
+            entry.Info = info;
+            entry.Exists = true;
+            entry.IsTopLevel = parts.size() == 1;
+            return ResolveStatus::Ok;
+        }
+        // Links, and what the kept names cannot tell, are resolved on the host.
     }
     if (ResolveExactly(connection, parts, entry) == FastStatus::Resolved)
         return ResolveStatus::Ok;

@@ -38,8 +38,23 @@ bool SplitDevicePath(const std::string& path, bool wildcardLeaf, std::vector<std
 // short enough); gives its UTF-16 form.
 bool ToDeviceName(const std::string& name, std::u16string& wide);
 
+// How a look-up goes: through the connection's kept folder names (file operations, which
+// mostly name things in the same few folders), or straight on the host (listings, which read
+// their folder anyway).
+enum class LookUp
+{
+    KeptNames,
+    Direct,
+};
+
 ResolveStatus ResolveDevicePath(const Connection& connection, const std::string& devicePath,
-                                bool wildcardLeaf, HostEntry& entry);
+                                bool wildcardLeaf, HostEntry& entry,
+                                LookUp lookUp = LookUp::KeptNames);
+
+// Opens path without following a symbolic link anywhere on it (the last component included
+// when flags hold O_PATH | O_NOFOLLOW). -1 when a link is met, the path is missing, or the kernel
+// cannot resolve that way (errno ENOSYS).
+int OpenWithoutLinks(const std::string& path, int flags);
 
 // True when hostPath, with links resolved, lies inside the connection's root.
 bool StaysInsideRoot(const Connection& connection, const std::string& hostPath);

@@ -94,7 +94,8 @@ bool Search(const Connection& connection, const std::string& path, bool foldersO
         for (const std::string& part : parts)
             folderPath += '\\' + part;
         HostEntry folder;
-        if (ResolveDevicePath(connection, folderPath, false, folder) != ResolveStatus::Ok ||
+        if (ResolveDevicePath(connection, folderPath, false, folder, LookUp::Direct) !=
+                ResolveStatus::Ok ||
             !folder.Exists || !S_ISDIR(folder.Info.st_mode))
             return false;
         return ListFolder(connection, folder, pattern, foldersOnly, entries);
