@@ -149,8 +149,9 @@ void TerminalObserver::CommandStarted(const std::string& jobName,
     m_filePercent = -1;
     const bool toDevice = TransfersToDevice(command.Kind);
     m_currentFile = engine::SubjectPath(command);
-    // A transfer to the device may remove its source; its size is known only now.
-    m_pendingBytes = toDevice ? PcFileSize(command.PCPath) : 0;
+    // A transfer to the device may remove its source; its size is known only now. A quiet run
+    // shows no byte counts, so it does not look at the file.
+    m_pendingBytes = toDevice && !m_options.Quiet ? PcFileSize(command.PCPath) : 0;
     Redraw(done == 1);
 }
 
@@ -162,7 +163,7 @@ void TerminalObserver::CommandFinished(const std::string&, const engine::TCopyCo
     if (succeeded) {
         if (TransfersToDevice(command.Kind))
             m_bytes += m_pendingBytes;
-        else if (TransfersToPc(command.Kind))
+        else if (TransfersToPc(command.Kind) && !m_options.Quiet)
             m_bytes += PcFileSize(command.PCPath);
     }
     m_pendingBytes = 0;

@@ -67,6 +67,7 @@ public:
 
     // The last status of each row that got one, links and markup removed.
     std::map<int, std::string> Statuses() const;
+    // Not counted in a quiet run, which shows no byte counts.
     uint64_t BytesTransferred() const { return m_bytes; }
 
     // "<A HREF=...>2 item(s) failed</A> now" -> "2 item(s) failed now".
