@@ -7,6 +7,7 @@
 #include "common/sleeper.h"
 #include "device/device_fs.h"
 #include "device/rapi_func.h"
+#include "device/wide_text.h"
 #include "engine/file_times.h"
 #include "engine/transfer_support.h"
 
@@ -83,6 +84,17 @@ int32_t WriteChunk(RunContext& context, ce::HANDLE file, const char* data, ce::D
         SafeWait(kRetryWaitMs, context.Sleeper);
     }
     return trOk;
+}
+
+// Creates (or replaces) a device file for writing that carries the archive attribute from the
+// start, as a copied file ends up.
+ce::HANDLE CreateArchiveFile(device::TRapiFunc& api, const std::string& path)
+{
+    std::u16string wide;
+    if (!device::ToWidePath(path, wide))
+        return ce::INVALID_HANDLE_VALUE;
+    return api.CeCreateFile(wide.c_str(), ce::GENERIC_WRITE, ce::FILE_SHARE_READ, nullptr,
+                            ce::CREATE_ALWAYS, ce::FILE_ATTRIBUTE_ARCHIVE, nullptr);
 }
 
 // Deletes a file the copy made itself, retrying: listings leave temporary names alone, so a file
@@ -176,7 +188,7 @@ bool CopyToCE(const std::string& pcSource, const std::string& ceDest, bool ceRec
     ce::HANDLE created = ce::INVALID_HANDLE_VALUE;
     for (int attempt = 0; attempt < kCreateAttempts; ++attempt) {
         PacingWait(kCreateWaitMs, context);
-        created = device::DeviceCreateForWrite(api, temporary);
+        created = CreateArchiveFile(api, temporary);
         if (created != ce::INVALID_HANDLE_VALUE)
             break;
         SafeWait(kRetryWaitMs, context.Sleeper);
@@ -260,9 +272,10 @@ bool CopyToCE(const std::string& pcSource, const std::string& ceDest, bool ceRec
         DeleteOwnFile(context, temporary);
         return fail(code);
     }
-    const bool readOnly = (info.st_mode & S_IWUSR) == 0;
-    device::DeviceSetAttributes(
-        api, ceDest, ce::FILE_ATTRIBUTE_ARCHIVE | (readOnly ? ce::FILE_ATTRIBUTE_READONLY : 0));
+    // The file was created with the archive attribute; only read-only is left to copy.
+    if ((info.st_mode & S_IWUSR) == 0)
+        device::DeviceSetAttributes(api, ceDest,
+                                    ce::FILE_ATTRIBUTE_ARCHIVE | ce::FILE_ATTRIBUTE_READONLY);
     return true;
 }
 
