@@ -30,11 +30,22 @@ const HostileName kNames[] = {
     {"IsDotDot", ".."},
     {"IsTheWorkingFolder", "Temp"},
     {"IsEmpty", ""},
-    {"Has250Characters", std::string(250, 'n')},
     {"Has300Characters", std::string(300, 'n')},
 };
 
+// The names a user can give tervane-run: not empty, not "..", and short enough for the device
+// to give them at all.
+const HostileName kRunnableNames[] = {
+    {"ClimbsOut", "../x"},          {"HoldsASlash", "a/b"},
+    {"HoldsABackslash", "a\\b"},    {"HoldsAControlCharacter", "a\x01z"},
+    {"IsTheWorkingFolder", "Temp"}, {"Has250Characters", std::string(250, 'n')},
+};
+
 class DeviceNameTest : public HostileTest, public ::testing::WithParamInterface<HostileName>
+{
+};
+
+class DeviceNameRunTest : public DeviceNameTest
 {
 };
 
@@ -58,11 +69,9 @@ TEST_P(DeviceNameTest, GivesOneFolderInsideTheDataDirectory)
     ExpectOutsideUntouched();
 }
 
-TEST_P(DeviceNameTest, RunOfTheDevicesJobStaysInItsFolders)
+TEST_P(DeviceNameRunTest, RunOfTheDevicesJobStaysInItsFolders)
 {
     const std::string& deviceName = GetParam().Name;
-    if (deviceName.empty() || deviceName == ".." || deviceName.size() > 260)
-        GTEST_SKIP() << "no run can name this device on the command line";
     ASSERT_TRUE(Rig().SetIdentName(deviceName));
     ASSERT_TRUE(Rig().Plug());
     // The job as the main window would keep it for the device that gave this name.
@@ -101,6 +110,10 @@ TEST_F(HostileTest, NameLongerThanTheDeviceCanGiveCountsAsNoName)
 }
 
 INSTANTIATE_TEST_SUITE_P(Names, DeviceNameTest, ::testing::ValuesIn(kNames),
+                         [](const ::testing::TestParamInfo<HostileName>& info) {
+                             return std::string(info.param.Intent);
+                         });
+INSTANTIATE_TEST_SUITE_P(Names, DeviceNameRunTest, ::testing::ValuesIn(kRunnableNames),
                          [](const ::testing::TestParamInfo<HostileName>& info) {
                              return std::string(info.param.Intent);
                          });
