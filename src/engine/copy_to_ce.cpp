@@ -118,10 +118,13 @@ int32_t Replace(RunContext& context, const std::string& temporary, const std::st
     device::TRapiFunc& api = context.Api;
     if (!destExisted && device::DeviceMoveFile(api, temporary, ceDest))
         return trOk;
-    std::string backup;
-    const bool destExists = device::DeviceExists(api, ceDest);
+    const ce::DWORD attributes = device::DeviceAttributes(api, ceDest);
+    const bool destExists = attributes != ce::INVALID_FILE_ATTRIBUTES;
     if (!destExisted && !destExists)
         return trWriteCE; // the move above failed with nothing in the way
+    if (destExists && (attributes & ce::FILE_ATTRIBUTE_DIRECTORY) != 0)
+        return trOpenCE; // a folder took the name while the file was copied
+    std::string backup;
     if (destExists) {
         if (ceRecycle) {
             if (!CeDeleteFileProc(ceDest, api, {false, true, ceRecycleFolder}))
@@ -149,7 +152,7 @@ int32_t Replace(RunContext& context, const std::string& temporary, const std::st
 } // namespace
 
 bool CopyToCE(const std::string& pcSource, const std::string& ceDest, bool ceRecycle,
-              const std::string& ceRecycleFolder, RunContext& context)
+              const std::string& ceRecycleFolder, RunContext& context, bool destMayExist)
 {
     device::TRapiFunc& api = context.Api;
     context.LastError = trOk;
@@ -158,12 +161,19 @@ bool CopyToCE(const std::string& pcSource, const std::string& ceDest, bool ceRec
         return false;
     };
 
-    // An existing destination proves that its folder is there.
-    const ce::DWORD destAttributes = device::DeviceAttributes(api, ceDest);
+    // An existing destination proves that its folder is there, and so does an earlier copy of
+    // this run into it: such a folder is made again only should the file not be created.
+    const ce::DWORD destAttributes =
+        destMayExist ? device::DeviceAttributes(api, ceDest) : ce::INVALID_FILE_ATTRIBUTES;
     const bool destExisted = destAttributes != ce::INVALID_FILE_ATTRIBUTES;
     const std::string folder = common::DeviceParentFolder(ceDest);
-    if (!destExisted && !folder.empty() && !CeForceDirectories(folder, api))
-        return fail(trMakeDir);
+    const bool folderKnown =
+        !folder.empty() && (destExisted || context.DeviceFolders.count(folder) != 0);
+    if (!folder.empty() && !folderKnown) {
+        if (!CeForceDirectories(folder, api))
+            return fail(trMakeDir);
+        context.DeviceFolders.insert(folder);
+    }
     if (destExisted && (destAttributes & ce::FILE_ATTRIBUTE_DIRECTORY) != 0)
         return fail(trOpenCE);
 
@@ -191,6 +201,8 @@ bool CopyToCE(const std::string& pcSource, const std::string& ceDest, bool ceRec
         created = CreateArchiveFile(api, temporary);
         if (created != ce::INVALID_HANDLE_VALUE)
             break;
+        if (attempt == 0 && folderKnown && !CeForceDirectories(folder, api))
+            return fail(trMakeDir); // the folder went away and cannot be made again
         SafeWait(kRetryWaitMs, context.Sleeper);
     }
     CeHandle target(api, created);

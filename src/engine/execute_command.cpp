@@ -43,6 +43,8 @@ TCommandOutcome ExecuteCommand(const TCopyCommand& command, RunContext& context)
         break;
     case ckMakeDirCE:
         ok = CeForceDirectories(command.CePath, context.Api);
+        if (ok)
+            context.DeviceFolders.insert(command.CePath);
         break;
     case ckDeletePC:
         ok = PCDeleteFileProc(command.PCPath, setting, context.RecycleBin);
@@ -54,8 +56,9 @@ TCommandOutcome ExecuteCommand(const TCopyCommand& command, RunContext& context)
         ok = CopyToPC(command.CePath, command.PCPath, command.PCRecycle, context);
         break;
     case ckCopyToCE:
+        // A command planned from the PC side had no device item: it carries no device time.
         ok = CopyToCE(command.PCPath, command.CePath, command.CeRecycle, command.CeRecycleFolder,
-                      context);
+                      context, FileTimeToU64(command.CeTime) != 0);
         break;
     case ckConvertToPC:
     case ckConvertMoveToPC:

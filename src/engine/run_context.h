@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <unordered_set>
 
 namespace tervane::common {
 class Sleeper;
@@ -54,6 +55,9 @@ struct RunContext
     FileConverter* Converter = nullptr;
     // Where conversions stage their files; empty means "Temp" in the data directory.
     std::string TempFolder;
+    // Device folders this run found or made for its copies, so that later copies into them
+    // need not look again.
+    std::unordered_set<std::string> DeviceFolders;
 };
 
 } // namespace tervane::engine

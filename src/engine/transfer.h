@@ -37,8 +37,10 @@ bool IsTemporaryName(const std::string& fileName);
 
 bool CopyToPC(const std::string& ceSource, const std::string& pcDest, bool pcRecycle,
               RunContext& context);
+// destMayExist false: the plan found nothing at ceDest, so it is not looked up before the copy
+// (a file that appears meanwhile is still set aside safely).
 bool CopyToCE(const std::string& pcSource, const std::string& ceDest, bool ceRecycle,
-              const std::string& ceRecycleFolder, RunContext& context);
+              const std::string& ceRecycleFolder, RunContext& context, bool destMayExist = true);
 // Copy, then delete the source; trDeleteCE / trDeletePC when the source stays.
 bool MoveToPC(const std::string& ceSource, const std::string& pcDest,
               const TRecycleSetting& setting, RunContext& context);
