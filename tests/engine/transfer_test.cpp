@@ -108,6 +108,53 @@ TEST_F(TransferTest, CopyToCeCarriesContentAndTimes)
     EXPECT_TRUE(Leftovers().empty());
 }
 
+TEST_F(TransferTest, CopyToCeWithoutAProbeStillSetsAsideWhatIsInTheWay)
+{
+    // The plan found nothing at the destination, so the copy does not look before it starts;
+    // what stands there by the time the file is complete is still handled safely.
+    struct Row
+    {
+        const char* intent;
+        const char* inTheWay; // "file", "folder" or "" (nothing)
+        bool succeeds;
+        int32_t code;
+    };
+    const Row rows[] = {
+        {"nothing there", "", true, trOk},
+        {"a file there is replaced", "file", true, trOk},
+        {"a folder there fails the copy", "folder", false, trOpenCE},
+    };
+    int n = 0;
+    for (const Row& row : rows) {
+        std::string name(1, 'p');
+        name += std::to_string(n++) + ".txt";
+        WriteFile(Pc(name), "new");
+        if (std::string(row.inTheWay) == "file")
+            DeviceFile("dir/" + name, "old");
+        else if (std::string(row.inTheWay) == "folder")
+            std::filesystem::create_directories(Host("dir/" + name));
+        EXPECT_EQ(CopyToCE(Pc(name), "\\dir\\" + name, false, {}, *m_context, false),
+                  row.succeeds)
+            << row.intent;
+        EXPECT_EQ(m_context->LastError, row.code) << row.intent;
+        if (row.succeeds) {
+            EXPECT_EQ(ReadFile(Host("dir/" + name)), "new") << row.intent;
+        }
+        EXPECT_TRUE(Leftovers().empty()) << row.intent;
+    }
+}
+
+TEST_F(TransferTest, CopyToCeMakesAgainAFolderThatWentAwayDuringTheRun)
+{
+    WriteFile(Pc("a.txt"), "a");
+    WriteFile(Pc("b.txt"), "b");
+    ASSERT_TRUE(CopyToCE(Pc("a.txt"), "\\gone\\a.txt", false, {}, *m_context));
+    std::filesystem::remove_all(Host("gone"));
+    ASSERT_TRUE(CopyToCE(Pc("b.txt"), "\\gone\\b.txt", false, {}, *m_context, false));
+    EXPECT_EQ(ReadFile(Host("gone/b.txt")), "b");
+    EXPECT_EQ(m_context->LastError, trOk);
+}
+
 TEST_F(TransferTest, EmptyFilesCopyBothWaysAfterEarlierFailures)
 {
     m_context->LastError = trWriteCE;
