@@ -27,11 +27,6 @@ bool IsDotOrDotDot(const char* name)
     return name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0));
 }
 
-std::string LastPart(const std::string& path)
-{
-    return path.substr(path.rfind('/') + 1);
-}
-
 } // namespace
 
 FolderNameCache::~FolderNameCache()
@@ -83,7 +78,7 @@ void FolderNameCache::ForgetAll()
 void FolderNameCache::ForgetChildNamed(Folder& folder, const std::string& folded)
 {
     for (Folder* child : folder.Children) {
-        if (FoldCase(LastPart(child->Path)) == folded) {
+        if (child->Folded == folded) {
             Forget(*child, false);
             return;
         }
@@ -137,7 +132,8 @@ void FolderNameCache::Drain()
     }
 }
 
-FolderNameCache::Folder* FolderNameCache::Keep(const std::string& path, Folder* parent)
+FolderNameCache::Folder* FolderNameCache::Keep(const std::string& path, Folder* parent,
+                                               const std::string& name)
 {
     // The whole way to the folder is checked to hold no link once, here.
     const int fd = OpenWithoutLinks(path, O_RDONLY | O_DIRECTORY);
@@ -154,6 +150,8 @@ FolderNameCache::Folder* FolderNameCache::Keep(const std::string& path, Folder* 
 
     auto folder = std::make_unique<Folder>();
     folder->Path = path;
+    folder->Name = name;
+    folder->Folded = FoldCase(name);
     folder->Watch = watch;
     bool complete = true;
     alignas(dirent64) char buffer[16384];
@@ -198,11 +196,11 @@ FolderNameCache::Folder* FolderNameCache::Keep(const std::string& path, Folder* 
 
 FolderNameCache::Folder* FolderNameCache::Child(Folder& parent, const std::string& spelling)
 {
-    const std::string path = parent.Path + '/' + spelling;
-    const auto found = m_byPath.find(path);
-    if (found != m_byPath.end())
-        return found->second.get();
-    return Keep(path, &parent);
+    for (Folder* child : parent.Children) {
+        if (child->Name == spelling)
+            return child;
+    }
+    return Keep(parent.Path + '/' + spelling, &parent, spelling);
 }
 
 FolderNameCache::Answer FolderNameCache::Find(const std::vector<std::string>& parts,

@@ -41,6 +41,8 @@ private:
     struct Folder
     {
         std::string Path;
+        std::string Name;   // the last part of Path
+        std::string Folded; // FoldCase(Name)
         int Watch = -1;
         uint64_t LastUse = 0;
         Folder* Parent = nullptr;
@@ -52,7 +54,7 @@ private:
     // Applies the changes the kernel reported since the last call.
     void Drain();
     // Reads the folder at path and starts watching it; null when it cannot be kept.
-    Folder* Keep(const std::string& path, Folder* parent);
+    Folder* Keep(const std::string& path, Folder* parent, const std::string& name = {});
     Folder* Child(Folder& parent, const std::string& spelling);
     // Forgets the folder and every kept folder below it.
     void Forget(Folder& folder, bool watchGone);
