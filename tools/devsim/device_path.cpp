@@ -254,10 +254,11 @@ ResolveStatus ResolveDevicePath(const Connection& connection, const std::string&
         entry.Exists = ::stat(folder.c_str(), &entry.Info) == 0;
         return entry.Exists ? ResolveStatus::Ok : ResolveStatus::ParentMissing;
     }
-    if (lookUp == LookUp::KeptNames && connection.Names) {
+    if (lookUp != LookUp::Direct && connection.Names) {
         std::string hostPath;
         std::string name;
-        const auto answer = connection.Names->Find(parts, hostPath, name);
+        const auto answer =
+            connection.Names->Find(parts, hostPath, name, lookUp == LookUp::KeptNames);
         if (answer == FolderNameCache::Answer::Missing) {
             entry.HostPath = std::move(hostPath);
             entry.Name = std::move(name);

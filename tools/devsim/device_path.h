@@ -44,6 +44,7 @@ bool ToDeviceName(const std::string& name, std::u16string& wide);
 enum class LookUp
 {
     KeptNames,
+    KeptNamesOfThisCall, // a second path of one call: the names as the first look-up left them
     Direct,
 };
 

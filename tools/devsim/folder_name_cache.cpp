@@ -204,12 +204,14 @@ FolderNameCache::Folder* FolderNameCache::Child(Folder& parent, const std::strin
 }
 
 FolderNameCache::Answer FolderNameCache::Find(const std::vector<std::string>& parts,
-                                              std::string& hostPath, std::string& name)
+                                              std::string& hostPath, std::string& name,
+                                              bool refresh)
 {
     std::lock_guard lock(m_mutex);
     if (parts.empty() || !Start())
         return Answer::Unknown;
-    Drain();
+    if (refresh)
+        Drain();
     const auto root = m_byPath.find(m_root);
     Folder* folder = root != m_byPath.end() ? root->second.get() : Keep(m_root, nullptr);
     for (std::size_t i = 0; folder != nullptr; ++i) {

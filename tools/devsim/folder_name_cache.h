@@ -34,8 +34,11 @@ public:
     FolderNameCache& operator=(const FolderNameCache&) = delete;
 
     // Looks up parts (at least one) below the root, each folder on the way without regard to
-    // case. name gets the last part as the folder spells it (or as asked when missing).
-    Answer Find(const std::vector<std::string>& parts, std::string& hostPath, std::string& name);
+    // case. name gets the last part as the folder spells it (or as asked when missing). With
+    // refresh false the changes reported since the last look-up are not read yet: for the second
+    // path of one call.
+    Answer Find(const std::vector<std::string>& parts, std::string& hostPath, std::string& name,
+                bool refresh = true);
 
 private:
     struct Folder

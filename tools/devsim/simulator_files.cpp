@@ -277,7 +277,8 @@ ce::BOOL DeviceSimulator::CeMoveFile(const ce::WCHAR* existingName, const ce::WC
     HostEntry source;
     HostEntry target;
     if (ResolveDevicePath(*connection, from, false, source) != ResolveStatus::Ok ||
-        ResolveDevicePath(*connection, to, false, target) != ResolveStatus::Ok ||
+        ResolveDevicePath(*connection, to, false, target, LookUp::KeptNamesOfThisCall) !=
+            ResolveStatus::Ok ||
         !source.Exists || source.IsRoot || target.IsRoot ||
         IsStorageCardEntry(*connection, source))
         return 0;
