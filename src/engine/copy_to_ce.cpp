@@ -219,13 +219,15 @@ bool CopyToCE(const std::string& pcSource, const std::string& ceDest, bool ceRec
     const ce::FILETIME accessed = TimespecToFileTime(info.st_atim);
     const ce::FILETIME written = TimespecToFileTime(info.st_mtim);
 
-    std::vector<char> buffer;
+    const auto bufferSize = static_cast<size_t>(std::min<uint64_t>(kCeChunkBytes + 1, size + 1));
+    std::vector<char>& buffer = context.CopyBuffer;
     try {
-        buffer.resize(static_cast<size_t>(std::min<uint64_t>(kCeChunkBytes + 1, size + 1)));
+        if (buffer.size() < bufferSize)
+            buffer.resize(bufferSize);
     } catch (const std::bad_alloc&) {
         return discard(trReadPC);
     }
-    const size_t chunk = buffer.size() - 1;
+    const size_t chunk = bufferSize - 1;
     if (progress)
         context.Progress(0);
 

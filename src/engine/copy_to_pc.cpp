@@ -95,15 +95,17 @@ bool CopyToPC(const std::string& ceSource, const std::string& pcDest, bool pcRec
     ce::FILETIME created{}, accessed{}, written{};
     const bool haveTimes = api.CeGetFileTime(source.Get(), &created, &accessed, &written) != 0;
 
-    std::vector<char> buffer;
+    const auto bufferSize = static_cast<size_t>(std::min<uint64_t>(kPcChunkBytes + 1, size + 1));
+    std::vector<char>& buffer = context.CopyBuffer;
     try {
-        buffer.resize(static_cast<size_t>(std::min<uint64_t>(kPcChunkBytes + 1, size + 1)));
+        if (buffer.size() < bufferSize)
+            buffer.resize(bufferSize);
     } catch (const std::bad_alloc&) {
         target.Close();
         RemovePcFile(temporary);
         return fail(trReadPC);
     }
-    const auto chunk = static_cast<ce::DWORD>(buffer.size() - 1);
+    const auto chunk = static_cast<ce::DWORD>(bufferSize - 1);
     const bool progress = size > kProgressAboveBytes && context.Progress;
     if (progress)
         context.Progress(0);

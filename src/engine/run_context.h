@@ -9,6 +9,7 @@
 #include <functional>
 #include <string>
 #include <unordered_set>
+#include <vector>
 
 namespace tervane::common {
 class Sleeper;
@@ -58,6 +59,8 @@ struct RunContext
     // Device folders this run found or made for its copies, so that later copies into them
     // need not look again.
     std::unordered_set<std::string> DeviceFolders;
+    // The copies' chunk buffer, kept from one file to the next (at most one chunk).
+    std::vector<char> CopyBuffer;
 };
 
 } // namespace tervane::engine
