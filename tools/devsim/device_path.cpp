@@ -257,20 +257,23 @@ ResolveStatus ResolveDevicePath(const Connection& connection, const std::string&
     if (lookUp != LookUp::Direct && connection.Names) {
         std::string hostPath;
         std::string name;
-        const auto answer =
-            connection.Names->Find(parts, hostPath, name, lookUp == LookUp::KeptNames);
+        std::shared_ptr<const HostFolder> folder;
+        const auto answer = connection.Names->Find(parts, hostPath, name, folder,
+                                                   lookUp == LookUp::KeptNames);
         if (answer == FolderNameCache::Answer::Missing) {
             entry.HostPath = std::move(hostPath);
             entry.Name = std::move(name);
+            entry.Folder = std::move(folder);
             entry.IsTopLevel = parts.size() == 1;
             return ResolveStatus::Ok;
         }
         struct stat info;
         if (answer == FolderNameCache::Answer::Found &&
-            ::fstatat(AT_FDCWD, hostPath.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 &&
+            ::fstatat(folder->Fd(), name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 &&
             !S_ISLNK(info.st_mode)) {
             entry.HostPath = std::move(hostPath);
             entry.Name = std::move(name);
+            entry.Folder = std::move(folder);
             entry.Info = info;
             entry.Exists = true;
             entry.IsTopLevel = parts.size() == 1;

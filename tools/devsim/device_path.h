@@ -5,8 +5,10 @@
 
 #include "connection_watcher.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -28,6 +30,13 @@ struct HostEntry
     bool IsTopLevel = false;   // directly inside the root
     bool IsLink = false;       // the last component is a symbolic link (inside the root)
     struct stat Info {};       // the entry, links followed; valid when Exists
+    // The open folder holding the entry, when the look-up went through kept folder names.
+    std::shared_ptr<const HostFolder> Folder;
+
+    // Where the entry is for the *at system calls: by name in its open folder, which no change
+    // of the way to it can redirect, else by its whole host path.
+    int AtFolder() const { return Folder ? Folder->Fd() : AT_FDCWD; }
+    const char* AtName() const { return Folder ? Name.c_str() : HostPath.c_str(); }
 };
 
 // Splits at '\' and '/', dropping empty parts and "."; false for "..", control characters,

@@ -16,8 +16,9 @@ namespace tervane::devsim {
 
 namespace {
 
-// Plenty for the folders one run works in; each kept folder holds one inotify watch.
-constexpr std::size_t kMaxFolders = 1024;
+// Plenty for the folders one run works in at a time; each kept folder holds a descriptor and an
+// inotify watch.
+constexpr std::size_t kMaxFolders = 256;
 
 constexpr uint32_t kWatchMask = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO |
                                 IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR | IN_EXCL_UNLINK;
@@ -28,6 +29,11 @@ bool IsDotOrDotDot(const char* name)
 }
 
 } // namespace
+
+HostFolder::~HostFolder()
+{
+    ::close(m_fd);
+}
 
 FolderNameCache::~FolderNameCache()
 {
@@ -168,11 +174,12 @@ FolderNameCache::Folder* FolderNameCache::Keep(const std::string& path, Folder* 
                 complete = Add(*folder, child->d_name);
         }
     }
-    ::close(fd);
     if (!complete) {
+        ::close(fd);
         ::inotify_rm_watch(m_fd, watch);
         return nullptr;
     }
+    folder->Handle = std::make_shared<const HostFolder>(fd);
 
     if (m_byPath.size() >= kMaxFolders) {
         // The least used folder goes, with the folders below it; the folders of the look-up in
@@ -205,6 +212,7 @@ FolderNameCache::Folder* FolderNameCache::Child(Folder& parent, const std::strin
 
 FolderNameCache::Answer FolderNameCache::Find(const std::vector<std::string>& parts,
                                               std::string& hostPath, std::string& name,
+                                              std::shared_ptr<const HostFolder>& handle,
                                               bool refresh)
 {
     std::lock_guard lock(m_mutex);
@@ -220,6 +228,7 @@ FolderNameCache::Answer FolderNameCache::Find(const std::vector<std::string>& pa
         if (i + 1 == parts.size()) {
             name = at == folder->ByFolded.end() ? parts[i] : at->second;
             hostPath = folder->Path + '/' + name;
+            handle = folder->Handle;
             return at == folder->ByFolded.end() ? Answer::Missing : Answer::Found;
         }
         if (at == folder->ByFolded.end())

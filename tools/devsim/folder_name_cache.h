@@ -17,6 +17,22 @@
 
 namespace tervane::devsim {
 
+// The descriptor of a kept folder, shared with the look-ups that use it so that it stays open
+// while they do.
+class HostFolder final
+{
+public:
+    explicit HostFolder(int fd) : m_fd(fd) {}
+    ~HostFolder();
+    HostFolder(const HostFolder&) = delete;
+    HostFolder& operator=(const HostFolder&) = delete;
+
+    int Fd() const { return m_fd; }
+
+private:
+    int m_fd;
+};
+
 class FolderNameCache final
 {
 public:
@@ -34,11 +50,11 @@ public:
     FolderNameCache& operator=(const FolderNameCache&) = delete;
 
     // Looks up parts (at least one) below the root, each folder on the way without regard to
-    // case. name gets the last part as the folder spells it (or as asked when missing). With
-    // refresh false the changes reported since the last look-up are not read yet: for the second
-    // path of one call.
+    // case. name gets the last part as the folder spells it (or as asked when missing), folder
+    // the open folder that holds it. With refresh false the changes reported since the last
+    // look-up are not read yet: for the second path of one call.
     Answer Find(const std::vector<std::string>& parts, std::string& hostPath, std::string& name,
-                bool refresh = true);
+                std::shared_ptr<const HostFolder>& folder, bool refresh = true);
 
 private:
     struct Folder
@@ -47,6 +63,7 @@ private:
         std::string Name;   // the last part of Path
         std::string Folded; // FoldCase(Name)
         int Watch = -1;
+        std::shared_ptr<const HostFolder> Handle;
         uint64_t LastUse = 0;
         Folder* Parent = nullptr;
         std::vector<Folder*> Children;

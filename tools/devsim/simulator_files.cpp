@@ -83,7 +83,8 @@ ce::BOOL DeviceSimulator::CeSetFileAttributes(const ce::WCHAR* fileName, ce::DWO
     const mode_t wanted = (attributes & ce::FILE_ATTRIBUTE_READONLY)
                               ? (mode & ~static_cast<mode_t>(S_IWUSR | S_IWGRP | S_IWOTH))
                               : (mode | S_IWUSR);
-    return (wanted == mode || ::chmod(entry.HostPath.c_str(), wanted) == 0) ? 1 : 0;
+    return (wanted == mode || ::fchmodat(entry.AtFolder(), entry.AtName(), wanted, 0) == 0) ? 1
+                                                                                           : 0;
 }
 
 ce::HANDLE DeviceSimulator::CeCreateFile(const ce::WCHAR* fileName, ce::DWORD access,
@@ -107,11 +108,13 @@ ce::HANDLE DeviceSimulator::CeCreateFile(const ce::WCHAR* fileName, ce::DWORD ac
             (creation == ce::TRUNCATE_EXISTING && !write) ||
             ((write || truncate) && IsReadOnly(entry.Info)))
             return ce::INVALID_HANDLE_VALUE;
-        fd = ::open(entry.HostPath.c_str(), OpenFlags(access) | (entry.IsLink ? 0 : O_NOFOLLOW));
+        fd = ::openat(entry.AtFolder(), entry.AtName(),
+                      OpenFlags(access) | (entry.IsLink ? 0 : O_NOFOLLOW));
     } else {
         if (creation == ce::OPEN_EXISTING || creation == ce::TRUNCATE_EXISTING)
             return ce::INVALID_HANDLE_VALUE;
-        fd = ::open(entry.HostPath.c_str(), OpenFlags(access) | O_CREAT | O_EXCL, 0666);
+        fd = ::openat(entry.AtFolder(), entry.AtName(), OpenFlags(access) | O_CREAT | O_EXCL,
+                      0666);
     }
     struct stat info;
     if (fd < 0)
@@ -264,7 +267,7 @@ ce::BOOL DeviceSimulator::CeDeleteFile(const ce::WCHAR* fileName)
         !entry.Exists || entry.IsRoot || S_ISDIR(entry.Info.st_mode) ||
         IsReadOnly(entry.Info) || IsOpenFile(entry.Info))
         return 0;
-    return ::unlink(entry.HostPath.c_str()) == 0 ? 1 : 0;
+    return ::unlinkat(entry.AtFolder(), entry.AtName(), 0) == 0 ? 1 : 0;
 }
 
 ce::BOOL DeviceSimulator::CeMoveFile(const ce::WCHAR* existingName, const ce::WCHAR* newName)
@@ -302,7 +305,7 @@ ce::BOOL DeviceSimulator::CeMoveFile(const ce::WCHAR* existingName, const ce::WC
                    ? 1
                    : 0;
     }
-    return ::renameat2(AT_FDCWD, source.HostPath.c_str(), AT_FDCWD, target.HostPath.c_str(),
+    return ::renameat2(source.AtFolder(), source.AtName(), target.AtFolder(), target.AtName(),
                        RENAME_NOREPLACE) == 0
                ? 1
                : 0;
@@ -317,7 +320,7 @@ ce::BOOL DeviceSimulator::CeCreateDirectory(const ce::WCHAR* pathName)
     HostEntry entry;
     if (ResolveDevicePath(*connection, path, false, entry) != ResolveStatus::Ok || entry.Exists)
         return 0;
-    return ::mkdir(entry.HostPath.c_str(), 0777) == 0 ? 1 : 0;
+    return ::mkdirat(entry.AtFolder(), entry.AtName(), 0777) == 0 ? 1 : 0;
 }
 
 ce::BOOL DeviceSimulator::CeRemoveDirectory(const ce::WCHAR* pathName)
@@ -331,7 +334,7 @@ ce::BOOL DeviceSimulator::CeRemoveDirectory(const ce::WCHAR* pathName)
         !entry.Exists || entry.IsRoot || entry.IsLink || !S_ISDIR(entry.Info.st_mode) ||
         IsReadOnly(entry.Info) || IsStorageCardEntry(*connection, entry))
         return 0;
-    return ::rmdir(entry.HostPath.c_str()) == 0 ? 1 : 0;
+    return ::unlinkat(entry.AtFolder(), entry.AtName(), AT_REMOVEDIR) == 0 ? 1 : 0;
 }
 
 } // namespace tervane::devsim
