@@ -133,6 +133,11 @@ void TJobExec::Execute()
         m_recorder.Begin(Now());
         common::SetRepSearchDirProc([this](const std::string& folder) { ShowFileLabel(folder); });
         common::SetRepFoundItemProc([this](const common::FoundItemReport& report) {
+            // Without the detail view only the count is wanted: no copy of the report.
+            if (!m_options.DetailShow) {
+                ++m_foundCount;
+                return 0;
+            }
             return ReportFoundItem(ToProgressReport(report));
         });
         if (m_options.DetailShow)

@@ -175,12 +175,13 @@ private:
         command.PCRecycle = m_job.PCRecycle;
         command.CeRecycle = m_job.CeRecycle;
         command.CeRecycleFolder = m_job.CeRecycle ? m_job.CeRecycleFolder : std::string();
-        const TProgressReport report = MakeProgressReport(m_job.Name, command);
-        command.DetailIndex =
-            common::HasRepFoundItemProc()
-                ? common::CallRepFoundItemProc({report.Found ? 1 : 0, report.JobName, report.Folder,
-                                                report.FileName, report.Kind})
-                : -1;
+        command.DetailIndex = -1;
+        if (common::HasRepFoundItemProc()) {
+            TProgressReport report = MakeProgressReport(m_job.Name, command);
+            command.DetailIndex = common::CallRepFoundItemProc(
+                {report.Found ? 1 : 0, std::move(report.JobName), std::move(report.Folder),
+                 std::move(report.FileName), report.Kind});
+        }
         m_job.Commands.push_back(std::move(command));
         ++m_count;
     }
