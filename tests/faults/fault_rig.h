@@ -97,8 +97,6 @@ public:
     void AddJob(const std::string& name, const std::string& pcFolder,
                 const std::string& deviceFolder,
                 const std::function<void(storage::JobSettings&)>& edit = nullptr);
-    // Rows of the job list; AddJob appends.
-    std::vector<std::string>& Rows() { return m_rows; }
 
     // Called before each command with its number in the run (from 1); may act on Current().
     std::function<void(int number, const engine::TCopyCommand& command)> OnCommandStarted;
@@ -121,7 +119,6 @@ public:
     void ClearDeviceFaults();
 
     device::TRapiFunc& Api() { return *m_api; }
-    const std::vector<std::string>& NotifierMessages() const { return m_notifier.Messages; }
 
 private:
     TempDir m_temp;
