@@ -8,7 +8,7 @@
 #include "device/ce_api.h"
 #include "device/device_fs.h"
 #include "device/rapi_func.h"
-#include "engine/pc_listing.h"
+#include "engine/pc_listings.h"
 #include "engine/planner.h"
 #include "engine/run_observer.h"
 #include "storage/error_log.h"

@@ -100,19 +100,15 @@ size_t PcFolderListing::CaseGroupSize(const std::string& name) const
     return static_cast<size_t>(last - first);
 }
 
-void PcListings::Keep(const std::string& folder, std::shared_ptr<const PcFolderListing> listing)
+std::vector<const PcEntry*> PcFolderListing::FoldersInCaseOrder() const
 {
-    m_listings[folder] = std::move(listing);
-}
-
-std::shared_ptr<const PcFolderListing> PcListings::Take(const std::string& folder)
-{
-    const auto found = m_listings.find(folder);
-    if (found == m_listings.end())
-        return nullptr;
-    std::shared_ptr<const PcFolderListing> listing = std::move(found->second);
-    m_listings.erase(found);
-    return listing;
+    std::vector<const PcEntry*> folders;
+    for (const uint32_t index : m_byCase) {
+        const PcEntry& entry = m_entries[index];
+        if (entry.IsDir && !entry.IsDirLink)
+            folders.push_back(&entry);
+    }
+    return folders;
 }
 
 } // namespace tervane::engine

@@ -5,9 +5,7 @@
 #include "device/ce_api.h"
 
 #include <cstdint>
-#include <memory>
 #include <string>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -40,6 +38,9 @@ public:
     const PcEntry* FirstOfCaseGroup(const std::string& name) const;
     // How many entries share the name without regard to case.
     size_t CaseGroupSize(const std::string& name) const;
+    // The folders (not links to folders), in the order the device lists them: by name without
+    // regard to case.
+    std::vector<const PcEntry*> FoldersInCaseOrder() const;
 
 private:
     // The run of m_byCase holding the entries named name without regard to case.
@@ -50,19 +51,6 @@ private:
     // Indexes of m_entries in ASCII case-insensitive name order, byte order within a group:
     // look-ups need no lower-cased copies of the names.
     std::vector<uint32_t> m_byCase;
-};
-
-// The PC folders one planning has read, by path: the device pass keeps what it read for the PC
-// pass, which takes each listing once, so that every PC folder is read once per planning.
-class PcListings final
-{
-public:
-    void Keep(const std::string& folder, std::shared_ptr<const PcFolderListing> listing);
-    // The kept listing of folder, forgotten here; null when none was kept.
-    std::shared_ptr<const PcFolderListing> Take(const std::string& folder);
-
-private:
-    std::unordered_map<std::string, std::shared_ptr<const PcFolderListing>> m_listings;
 };
 
 } // namespace tervane::engine

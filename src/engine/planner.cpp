@@ -6,7 +6,7 @@
 #include "device/wide_text.h"
 #include "engine/case_insensitive_set.h"
 #include "engine/pattern_match.h"
-#include "engine/pc_listing.h"
+#include "engine/pc_listings.h"
 #include "engine/transfer.h"
 
 #include <memory>
@@ -89,6 +89,8 @@ public:
         if (m_job.Path == 1 && m_job.OnewayMode == 2)
             return 0;
         const std::string pcRoot = common::ExcludeTrailingPcSeparator(m_job.PCFolder);
+        if (m_listings != nullptr && m_job.RetrieveSubdir)
+            m_listings->ReadAhead(pcRoot);
         DeviceFolder(device, m_job.CeFolder, std::string(), PcFolder{pcRoot, true});
         return m_count;
     }
@@ -104,7 +106,10 @@ public:
         }
         for (const auto& entry : m_job.NewLog)
             m_seenKeys.Insert(entry.Name);
-        PcFolderPass(common::ExcludeTrailingPcSeparator(m_job.PCFolder), std::string());
+        const std::string pcRoot = common::ExcludeTrailingPcSeparator(m_job.PCFolder);
+        if (m_listings != nullptr && m_job.RetrieveSubdir)
+            m_listings->ReadAhead(pcRoot);
+        PcFolderPass(pcRoot, std::string());
         return m_count;
     }
 
@@ -251,9 +256,9 @@ private:
         // The counterpart folder is read once, before its device folder is walked.
         std::shared_ptr<const PcFolderListing> pcListing;
         if (pcDir.MayExist) {
-            pcListing = std::make_shared<const PcFolderListing>(pcDir.Path);
-            if (m_listings != nullptr)
-                m_listings->Keep(pcDir.Path, pcListing);
+            pcListing = m_listings != nullptr
+                            ? m_listings->Get(pcDir.Path, true)
+                            : std::make_shared<const PcFolderListing>(pcDir.Path);
             if (!pcListing->Readable())
                 pcListing.reset();
         }
@@ -345,10 +350,9 @@ private:
     {
         common::CallRepSearchDirProc(pcDir);
         // Kept for the whole folder: the pass descends while it walks the entries.
-        std::shared_ptr<const PcFolderListing> kept =
-            m_listings != nullptr ? m_listings->Take(pcDir) : nullptr;
-        if (!kept)
-            kept = std::make_shared<const PcFolderListing>(pcDir);
+        const std::shared_ptr<const PcFolderListing> kept =
+            m_listings != nullptr ? m_listings->Get(pcDir, false)
+                                  : std::make_shared<const PcFolderListing>(pcDir);
         const PcFolderListing& listing = *kept;
         std::unique_ptr<FilePattern> single;
         if (m_singlePattern)

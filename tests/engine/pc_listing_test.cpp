@@ -34,6 +34,18 @@ TEST_F(PcListingTest, EntriesComeInByteOrder)
     EXPECT_TRUE(listing.Find("sub")->IsDir);
 }
 
+TEST_F(PcListingTest, FoldersComeInTheDeviceOrderWithoutLinks)
+{
+    for (const char* name : {"beta", "Alpha", "gamma"})
+        std::filesystem::create_directory(m_temp / name);
+    std::filesystem::create_directory_symlink(m_temp / "beta", m_temp / "Link");
+    const PcFolderListing listing(m_temp.Path().string());
+    std::vector<std::string> names;
+    for (const PcEntry* entry : listing.FoldersInCaseOrder())
+        names.push_back(entry->Name);
+    EXPECT_EQ(names, (std::vector<std::string>{"Alpha", "beta", "gamma", "Sub"}));
+}
+
 TEST_F(PcListingTest, LookUpsIgnoreCaseAndPreferTheExactSpelling)
 {
     const PcFolderListing listing(m_temp.Path().string());
@@ -70,16 +82,6 @@ TEST_F(PcListingTest, AMissingFolderIsUnreadableAndEmpty)
     EXPECT_FALSE(listing.Readable());
     EXPECT_TRUE(listing.Entries().empty());
     EXPECT_EQ(listing.Find("b.txt"), nullptr);
-}
-
-TEST_F(PcListingTest, KeptListingsAreTakenOnce)
-{
-    PcListings listings;
-    auto listing = std::make_shared<const PcFolderListing>(m_temp.Path().string());
-    listings.Keep("/folder", listing);
-    EXPECT_EQ(listings.Take("/other"), nullptr);
-    EXPECT_EQ(listings.Take("/folder"), listing);
-    EXPECT_EQ(listings.Take("/folder"), nullptr);
 }
 
 } // namespace

@@ -1,7 +1,7 @@
 #include "engine/planner.h"
 
 #include "common/text_utils.h"
-#include "engine/pc_listing.h"
+#include "engine/pc_listings.h"
 #include "engine_core_support.h"
 #include "planner_fake_device.h"
 

@@ -7,7 +7,7 @@
 #include "device/ce_api.h"
 #include "device/device_fs.h"
 #include "engine/job_loader.h"
-#include "engine/pc_listing.h"
+#include "engine/pc_listings.h"
 #include "engine/planner.h"
 #include "exit_codes.h"
 #include "run_environment.h"
