@@ -116,21 +116,24 @@ ce::HANDLE DeviceSimulator::CeCreateFile(const ce::WCHAR* fileName, ce::DWORD ac
         fd = ::openat(entry.AtFolder(), entry.AtName(), OpenFlags(access) | O_CREAT | O_EXCL,
                       0666);
     }
-    struct stat info;
     if (fd < 0)
         return ce::INVALID_HANDLE_VALUE;
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        ::close(fd);
-        return ce::INVALID_HANDLE_VALUE;
+    std::shared_ptr<OpenFile> file;
+    if (entry.Exists) {
+        struct stat info;
+        if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+            ::close(fd);
+            return ce::INVALID_HANDLE_VALUE;
+        }
+        file = std::make_shared<OpenFile>(connection->Generation, fd, access, shareMode,
+                                          info.st_dev, info.st_ino);
+    } else {
+        file = std::make_shared<OpenFile>(connection->Generation, fd, access, shareMode);
     }
-
-    auto file = std::make_shared<OpenFile>(connection->Generation, fd, access, shareMode,
-                                           info.st_dev, info.st_ino);
     const uint64_t generation = connection->Generation;
     const uint64_t id = m_handles.Add(file, [&](const HandleObject& object) {
         const auto* open = dynamic_cast<const OpenFile*>(&object);
-        return open != nullptr && open->Generation() == generation &&
-               open->IsFile(info.st_dev, info.st_ino) &&
+        return open != nullptr && open->Generation() == generation && open->IsSameFile(*file) &&
                SharingConflicts(*open, access, shareMode);
     });
     if (id == 0)

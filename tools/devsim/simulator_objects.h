@@ -5,6 +5,7 @@
 #include "device_simulator.h"
 #include "handle_table.h"
 
+#include <sys/stat.h>
 #include <sys/types.h>
 #include <unistd.h>
 
@@ -19,7 +20,13 @@ class OpenFile final : public HandleObject
 public:
     OpenFile(uint64_t generation, int fd, ce::DWORD access, ce::DWORD share, dev_t dev, ino_t ino)
         : HandleObject(generation), m_fd(fd), m_access(access), m_share(share), m_dev(dev),
-          m_ino(ino)
+          m_ino(ino), m_identified(true)
+    {
+    }
+    // A file this handle has just created: which file it is is read only should another handle
+    // need to be compared with it (most never are).
+    OpenFile(uint64_t generation, int fd, ce::DWORD access, ce::DWORD share)
+        : HandleObject(generation), m_fd(fd), m_access(access), m_share(share)
     {
     }
     ~OpenFile() override { ::close(m_fd); }
@@ -29,14 +36,35 @@ public:
     int Fd() const { return m_fd; }
     ce::DWORD Access() const { return m_access; }
     ce::DWORD Share() const { return m_share; }
-    bool IsFile(dev_t dev, ino_t ino) const { return m_dev == dev && m_ino == ino; }
+    // Called under the handle table's lock only.
+    bool IsFile(dev_t dev, ino_t ino) const
+    {
+        Identify();
+        return m_identified && m_dev == dev && m_ino == ino;
+    }
+    bool IsSameFile(const OpenFile& other) const
+    {
+        other.Identify();
+        return other.m_identified && IsFile(other.m_dev, other.m_ino);
+    }
 
 private:
+    void Identify() const
+    {
+        struct stat info;
+        if (!m_identified && ::fstat(m_fd, &info) == 0) {
+            m_dev = info.st_dev;
+            m_ino = info.st_ino;
+            m_identified = true;
+        }
+    }
+
     int m_fd;
     ce::DWORD m_access;
     ce::DWORD m_share;
-    dev_t m_dev;
-    ino_t m_ino;
+    mutable dev_t m_dev = 0;
+    mutable ino_t m_ino = 0;
+    mutable bool m_identified = false;
 };
 
 // A folder read once at find-first; find-next only hands out the next record.
