@@ -2,6 +2,8 @@
 
 #include "common/path_names.h"
 
+#include <system_error>
+
 namespace tervane::engine {
 
 PcListings::~PcListings()
@@ -23,7 +25,13 @@ void PcListings::ReadAhead(const std::string& root)
     m_readingAhead = true;
     if (m_slots.emplace(root, Slot{}).second)
         m_queue.push_back(root);
-    m_reader = std::thread([this] { ReadAheadLoop(); });
+    try {
+        m_reader = std::thread([this] { ReadAheadLoop(); });
+    } catch (const std::system_error&) {
+        // No thread to spare: the passes read every folder themselves.
+        m_readingAhead = false;
+        m_queue.clear();
+    }
 }
 
 void PcListings::QueueFolders(const std::string& folder, const PcFolderListing& listing)

@@ -6,6 +6,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/inotify.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -17,8 +18,18 @@ namespace tervane::devsim {
 namespace {
 
 // Plenty for the folders one run works in at a time; each kept folder holds a descriptor and an
-// inotify watch.
+// inotify watch, so a process allowed few descriptors keeps fewer folders.
 constexpr std::size_t kMaxFolders = 256;
+constexpr std::size_t kMinFolders = 16;
+
+std::size_t FolderLimit()
+{
+    rlimit limit{};
+    if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY)
+        return kMaxFolders;
+    return std::clamp<std::size_t>(static_cast<std::size_t>(limit.rlim_cur / 4), kMinFolders,
+                                   kMaxFolders);
+}
 
 constexpr uint32_t kWatchMask = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO |
                                 IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR | IN_EXCL_UNLINK;
@@ -49,6 +60,7 @@ bool FolderNameCache::Start()
         return false;
     m_fd = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
     m_unavailable = m_fd < 0;
+    m_maxFolders = FolderLimit();
     return !m_unavailable;
 }
 
@@ -181,7 +193,7 @@ FolderNameCache::Folder* FolderNameCache::Keep(const std::string& path, Folder* 
     }
     folder->Handle = std::make_shared<const HostFolder>(fd);
 
-    if (m_byPath.size() >= kMaxFolders) {
+    if (m_byPath.size() >= m_maxFolders) {
         // The least used folder goes, with the folders below it; the folders of the look-up in
         // progress were used last, so they stay.
         Folder* oldest = nullptr;

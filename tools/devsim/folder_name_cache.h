@@ -8,6 +8,7 @@
 
 #include <sys/types.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -89,6 +90,7 @@ private:
     int m_fd = -1;
     bool m_unavailable = false;
     uint64_t m_uses = 0;
+    std::size_t m_maxFolders = 0;
     std::unordered_map<std::string, std::unique_ptr<Folder>> m_byPath;
     std::unordered_map<int, Folder*> m_byWatch;
 };
