@@ -203,7 +203,11 @@ int JobFileLoader(const uint8_t* data, size_t size)
     storage::TakesPartInAutomaticRun(jobFile, false);
     for (const std::string& entry : run.Filters) {
         storage::FilterEntry parsed;
-        if (storage::ParseFilterEntry(entry, parsed)) {
+        // An entry split at TAB may hold DEL in a field; written with DEL it cannot read back
+        // the same, and the editor then reports it as broken.
+        if (storage::ParseFilterEntry(entry, parsed) &&
+            (parsed.PCExt + parsed.CeExt + parsed.PCToCeFilter + parsed.CeToPCFilter)
+                    .find(storage::kFilterSeparator) == std::string::npos) {
             storage::FilterEntry again;
             Require(storage::ParseFilterEntry(storage::FormatFilterEntry(parsed), again) &&
                         again.PCExt == parsed.PCExt && again.CeExt == parsed.CeExt &&
