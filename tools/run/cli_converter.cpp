@@ -4,6 +4,7 @@
 #include "terminal.h"
 
 #include <filesystem>
+#include <string>
 #include <system_error>
 #include <utility>
 
@@ -55,15 +56,24 @@ bool CliConverter::Convert(const std::string& filterId, const std::string& src,
             m_terminal.WriteError("Information: " + description);
         };
     }
+    if (m_terminal.Interactive()) {
+        const std::string name = std::filesystem::path(src).filename().string();
+        handlers.OnConvertProgress = [this, name](int percent, bool&) {
+            m_terminal.ShowLive("Converting " + name + " " + std::to_string(percent) + "%");
+        };
+    }
     m_control.SetHandlers(std::move(handlers));
     std::error_code error;
     std::filesystem::remove(dst, error);
+    bool converted = false;
     try {
-        return m_control.ConvertFile(filterId, src, dst);
+        converted = m_control.ConvertFile(filterId, src, dst);
     } catch (const std::exception&) {
         m_terminal.WriteError("Error: VarnockControl:ConvertFile:Got Exeption");
-        return false;
     }
+    if (m_terminal.Interactive())
+        m_terminal.ShowLive("");
+    return converted;
 }
 
 } // namespace tervane::run
