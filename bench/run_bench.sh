@@ -18,10 +18,10 @@
 #   --keep            keep the scratch folder
 #
 # tervane-run syncs the tree one way (PC to device, Sync style) into a simulated device whose
-# file system is the destination folder, with no pause before device calls. It still waits
-# 100 ms before creating each device file (the copy's pacing for real devices), so its initial
-# copy costs at least 0.1 s per file. Peak memory is GNU time's maximum resident set of the
-# largest single process of a tool (the peak over the runs).
+# file system is the destination folder, with no pause before device calls (and so none of the
+# pacing waits meant for real devices). `cp -a` of the same tree is timed as the floor of an
+# initial copy. Peak memory is GNU time's maximum resident set of the largest single process of
+# a tool (the peak over the runs).
 set -euo pipefail
 
 HERE=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
@@ -158,7 +158,7 @@ prep_change() {  # destination and state as after the first sync; the changed tr
 
 # ---- the runs ----------------------------------------------------------------------------
 
-declare -A TIME RSS CHECK
+declare -A TIME RSS CHECK CP
 for n in $FILES; do
   OUT="$WORK/out-$n"; mkdir -p "$OUT"
   SRC0="$WORK/tree-$n/src0"; SRC1="$WORK/tree-$n/src1"
@@ -169,6 +169,17 @@ for n in $FILES; do
   gen change "$SRC1" --seed 1 --percent "$CHANGE_PCT" 2>/dev/null
   gen manifest "$SRC0" > "$OUT/manifest.src0"
   gen manifest "$SRC1" > "$OUT/manifest.src1"
+
+  log "$n files, cp -a"
+  cp_times=()
+  for (( i = 0; i < RUNS; i++ )); do
+    rm -rf "$WORK/cp-$n"; sync
+    start=$(now_ns); cp -a "$SRC0" "$WORK/cp-$n"; end=$(now_ns)
+    cp_times+=("$(( end - start ))")
+  done
+  rm -rf "$WORK/cp-$n"
+  CP[$n]=$(printf '%s\n' "${cp_times[@]}" | sort -n |
+           awk '{a[NR]=$1} END {printf "%.3f", a[int((NR+1)/2)] / 1e9}')
 
   for t in $TOOLS; do
     d="$WORK/tools-$n/$t"
@@ -209,9 +220,14 @@ for n in $FILES; do
     done
   done
 done
+for n in $FILES; do
+  printf '%-8s %-9s %-8s %10s\n' "$n" init "cp -a" "${CP[$n]}"
+done
 echo
 echo "ratios (tervane-run time / peer time; below 1 means tervane-run is faster):"
 for n in $FILES; do
+  echo "  $n files, init: $(awk -v a="${TIME[init,tervane,$n]}" -v b="${CP[$n]}" \
+                            'BEGIN {printf "vs cp -a %.2f", (b > 0 ? a / b : 0)}')"
   for s in init nochange change; do
     line="$n files, $s:"
     for t in $TOOLS; do
