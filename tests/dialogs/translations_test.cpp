@@ -1,0 +1,281 @@
+// The dialogs' built-in captions are Korean; the English and Japanese translations must cover
+// every text a dialog shows, since this desktop has no Hangul font and its users read neither.
+#include "common/messages.h"
+#include "dialogs/detail_view_form.h"
+#include "dialogs/er_show_form.h"
+#include "dialogs/folder_sel_form.h"
+#include "dialogs/job_form.h"
+#include "dialogs/one_line_edit_form.h"
+#include "dialogs/pause_form.h"
+#include "dialogs/progress_form.h"
+#include "dialogs/request_admin_form.h"
+#include "dialogs/select_form.h"
+#include "dialogs/wait_form.h"
+#include "engine/run_observer.h"
+#include "engine/varnock_control.h"
+#include "fake_prompts.h"
+#include "quiet_device.h"
+
+#include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QAction>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTabBar>
+#include <QTest>
+#include <QTextDocument>
+#include <QTranslator>
+
+#include <map>
+#include <memory>
+
+using namespace tervane;
+using namespace tervane::dialogs;
+using namespace tervane::dialogs::test;
+
+namespace {
+
+class MapSettings final : public system::PlainSettings
+{
+public:
+    std::string ReadRaw(const std::string& section, const std::string& ident) const override
+    {
+        const auto found = m_values.find(section + '\n' + ident);
+        return found == m_values.end() ? std::string() : found->second;
+    }
+    void WriteRaw(const std::string& section, const std::string& ident,
+                  const std::string& value) override
+    {
+        m_values[section + '\n' + ident] = value;
+    }
+
+private:
+    std::map<std::string, std::string> m_values;
+};
+
+class NoKeyring final : public system::SecretStore
+{
+public:
+    void ReadSecret(const std::string&, ReadDone done) override { done(false, {}); }
+    void WriteSecret(const std::string&, const std::string&, WriteDone done) override
+    {
+        if (done)
+            done(false);
+    }
+};
+
+class NoLogin final : public LoginLauncher
+{
+public:
+    LoginCall Call(void*, const QString&, const QString&, const QString&) override
+    {
+        return LoginCall::Made;
+    }
+};
+
+class NoBoxes final : public RequestAdminBoxes
+{
+public:
+    void ShowError(QWidget*, const QString&) override {}
+};
+
+// What the dialogs need to be built; nothing here is ever called.
+struct DialogServices
+{
+    FakePrompts prompts;
+    QuietDevice device;
+    engine::PauseAnswer pauseAnswer;
+    engine::TVarnockControl conversion; // never loaded
+    MapSettings settings;
+    NoKeyring secrets;
+    NoLogin login;
+    NoBoxes boxes;
+};
+
+std::unique_ptr<QWidget> MakeDialog(const QString& name, DialogServices& services)
+{
+    if (name == u"job editor")
+        return std::make_unique<TJobForm>(services.prompts, &services.device.rapi, nullptr);
+    if (name == u"device folder browser")
+        return std::make_unique<TFolderSelForm>(services.device.rapi, services.prompts);
+    if (name == u"wait window")
+        return std::make_unique<TWaitForm>();
+    if (name == u"side question")
+        return std::make_unique<TSelectForm>(true);
+    if (name == u"one-line edit")
+        return std::make_unique<TOneLineEditForm>(services.prompts, QStringLiteral("Target File"),
+                                                  OneLineMode::File, QString());
+    if (name == u"detail view")
+        return std::make_unique<TDetailViewForm>();
+    if (name == u"pause question")
+        return std::make_unique<TPauseForm>("Photos", 3, services.pauseAnswer, nullptr);
+    if (name == u"conversion progress")
+        return std::make_unique<TProgressForm>(services.conversion, services.prompts);
+    if (name == u"error log viewer")
+        return std::make_unique<TErShowForm>(nullptr);
+    if (name == u"administrator credentials")
+        return std::make_unique<TRequestAdminForm>(RequestAdminServices{
+            services.settings, services.secrets, services.login, services.boxes,
+            QStringLiteral("/opt/tervane/bin/tervane")});
+    return nullptr;
+}
+
+const QStringList kDialogs = {
+    QStringLiteral("job editor"),       QStringLiteral("device folder browser"),
+    QStringLiteral("wait window"),      QStringLiteral("side question"),
+    QStringLiteral("one-line edit"),    QStringLiteral("detail view"),
+    QStringLiteral("pause question"),   QStringLiteral("conversion progress"),
+    QStringLiteral("error log viewer"), QStringLiteral("administrator credentials"),
+};
+
+bool HasHangul(const QString& text)
+{
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        if ((u >= 0xAC00 && u <= 0xD7A3) || (u >= 0x1100 && u <= 0x11FF) ||
+            (u >= 0x3130 && u <= 0x318F))
+            return true;
+    }
+    return false;
+}
+
+// A lone '&' marks a mnemonic; "&&" is a literal ampersand.
+bool HasMnemonic(QString text)
+{
+    return text.remove(QStringLiteral("&&")).contains(u'&');
+}
+
+// Every caption a dialog can show: titles, labels, buttons, group titles, tabs, column headers,
+// list entries, menu entries and tips; each prefixed with where it is.
+QStringList Captions(QWidget& window)
+{
+    QStringList captions;
+    const auto add = [&captions](const QObject* where, const QString& text) {
+        if (!text.isEmpty())
+            captions << QStringLiteral("%1 %2: %3")
+                            .arg(QString::fromLatin1(where->metaObject()->className()),
+                                 where->objectName(), text);
+    };
+    QList<QWidget*> widgets = window.findChildren<QWidget*>();
+    widgets.prepend(&window);
+    for (QWidget* widget : widgets) {
+        add(widget, widget->windowTitle());
+        add(widget, widget->toolTip());
+        if (const auto* label = qobject_cast<QLabel*>(widget))
+            add(label, label->text());
+        if (const auto* button = qobject_cast<QAbstractButton*>(widget))
+            add(button, button->text());
+        if (const auto* group = qobject_cast<QGroupBox*>(widget))
+            add(group, group->title());
+        if (const auto* edit = qobject_cast<QLineEdit*>(widget)) {
+            add(edit, edit->text());
+            add(edit, edit->placeholderText());
+        }
+        if (const auto* combo = qobject_cast<QComboBox*>(widget)) {
+            for (int i = 0; i < combo->count(); ++i)
+                add(combo, combo->itemText(i));
+        }
+        if (const auto* tabs = qobject_cast<QTabBar*>(widget)) {
+            for (int i = 0; i < tabs->count(); ++i)
+                add(tabs, tabs->tabText(i));
+        }
+        if (const auto* view = qobject_cast<QAbstractItemView*>(widget);
+            view != nullptr && view->model() != nullptr) {
+            const QAbstractItemModel& model = *view->model();
+            for (int column = 0; column < model.columnCount(); ++column) {
+                add(view, model.headerData(column, Qt::Horizontal).toString());
+                for (int row = 0; row < model.rowCount(); ++row)
+                    add(view, model.index(row, column).data().toString());
+            }
+        }
+    }
+    for (const QAction* action : window.findChildren<QAction*>())
+        add(action, action->text());
+    return captions;
+}
+
+// Labels that show a mnemonic must lead somewhere, else the '&' is drawn as it is.
+QStringList MnemonicsWithoutBuddy(QWidget& window)
+{
+    QStringList found;
+    for (const QLabel* label : window.findChildren<QLabel*>()) {
+        const QString text = label->text();
+        if (label->buddy() == nullptr && !Qt::mightBeRichText(text) && HasMnemonic(text))
+            found << text;
+    }
+    return found;
+}
+
+} // namespace
+
+class TranslationsTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void cleanup() { common::ResourceInit(common::kLanguageEnglish); }
+
+    void noDialogShowsKorean_data()
+    {
+        QTest::addColumn<QString>("translation");
+        QTest::addColumn<int>("messageLanguage");
+        QTest::addColumn<QString>("dialog");
+        QTest::addColumn<bool>("showsKorean");
+        const struct
+        {
+            const char* Name;
+            QString Translation;
+            int MessageLanguage;
+        } languages[] = {
+            {"English", QStringLiteral(":/i18n/tervane_dialogs_en.qm"), common::kLanguageEnglish},
+            {"Japanese", QStringLiteral(":/i18n/tervane_dialogs_ja.qm"),
+             common::kLanguageJapanese},
+        };
+        for (const auto& language : languages) {
+            for (const QString& dialog : kDialogs)
+                QTest::addRow("%s %s", language.Name, qPrintable(dialog))
+                    << language.Translation << language.MessageLanguage << dialog << false;
+        }
+        // Guards the check itself: it does see the built-in captions.
+        QTest::newRow("untranslated job editor shows Korean")
+            << QString() << int(common::kLanguageEnglish) << QStringLiteral("job editor") << true;
+    }
+
+    void noDialogShowsKorean()
+    {
+        QFETCH(QString, translation);
+        QFETCH(int, messageLanguage);
+        QFETCH(QString, dialog);
+        QFETCH(bool, showsKorean);
+        common::ResourceInit(messageLanguage);
+        QTranslator translator;
+        if (!translation.isEmpty()) {
+            QVERIFY2(translator.load(translation), qPrintable(translation));
+            QVERIFY(QCoreApplication::installTranslator(&translator));
+        }
+        DialogServices services;
+        const std::unique_ptr<QWidget> window = MakeDialog(dialog, services);
+        QVERIFY2(window != nullptr, qPrintable(dialog));
+
+        const QStringList captions = Captions(*window);
+        QVERIFY(!captions.isEmpty());
+        QStringList korean;
+        for (const QString& caption : captions) {
+            if (HasHangul(caption))
+                korean << caption;
+        }
+        QCoreApplication::removeTranslator(&translator);
+        if (showsKorean) {
+            QVERIFY(!korean.isEmpty());
+            return;
+        }
+        QVERIFY2(korean.isEmpty(), qPrintable(korean.join(u'\n')));
+        const QStringList stray = MnemonicsWithoutBuddy(*window);
+        QVERIFY2(stray.isEmpty(), qPrintable(stray.join(u'\n')));
+    }
+};
+
+QTEST_MAIN(TranslationsTest)
+#include "translations_test.moc"
