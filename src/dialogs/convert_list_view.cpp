@@ -6,9 +6,15 @@
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QFontInfo>
+#include <QFontMetrics>
+#include <QHeaderView>
 #include <QPainter>
 #include <QStyledItemDelegate>
+#include <QTextBlock>
+#include <QTextCursor>
 #include <QTextDocument>
+
+#include <algorithm>
 
 namespace tervane::dialogs {
 
@@ -23,6 +29,24 @@ QString RenderableHtml(const QString& markup)
     QString html = markup;
     html.replace(QStringLiteral("\"clblue\""), QStringLiteral("\"blue\""));
     return html;
+}
+
+// Shortens every line of the cell that is wider than the cell, keeping its colour, so that a long
+// type name ends in "..." instead of running into the next column.
+void ElideLines(QTextDocument& document, const QFontMetrics& metrics, int width)
+{
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+        const QString text = block.text();
+        const QString elided = metrics.elidedText(text, Qt::ElideRight, std::max(width, 0));
+        if (elided == text)
+            continue;
+        const QTextCharFormat format = block.begin() != block.end()
+                                           ? block.begin().fragment().charFormat()
+                                           : block.charFormat();
+        QTextCursor cursor(block);
+        cursor.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
+        cursor.insertText(elided, format);
+    }
 }
 
 class HtmlCellDelegate final : public QStyledItemDelegate
@@ -47,7 +71,9 @@ public:
         document.setDefaultFont(option.font);
         document.setDocumentMargin(0);
         document.setHtml(RenderableHtml(markup));
+        ElideLines(document, QFontMetrics(option.font), textRect.width() - kTextGap);
         painter->save();
+        painter->setClipRect(textRect);
         painter->translate(textRect.left() + kTextGap,
                            textRect.top() + (textRect.height() - document.size().height()) / 2);
         QAbstractTextDocumentLayout::PaintContext context;
@@ -85,6 +111,17 @@ ConvertListView::ConvertListView(QWidget* parent) : QTreeWidget(parent)
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setItemDelegate(new HtmlCellDelegate(this));
     setIconSize(QSize(IconSide(), IconSide()));
+    // The first column takes the room the second leaves; the second fits its names but never
+    // takes more than half, so both stay readable at any width.
+    header()->setStretchLastSection(false);
+    header()->setSectionResizeMode(0, QHeaderView::Stretch);
+    header()->setSectionResizeMode(1, QHeaderView::ResizeToContents);
+}
+
+int ConvertListView::sizeHintForColumn(int column) const
+{
+    const int contents = QTreeWidget::sizeHintForColumn(column);
+    return column == 1 ? std::min(contents, viewport()->width() / 2) : contents;
 }
 
 int ConvertListView::IconSide() const

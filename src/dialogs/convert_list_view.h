@@ -26,6 +26,9 @@ public:
     // The cell markup of a row and column, and whether it is the blue kind.
     static QString CellMarkup(const QTreeWidgetItem* row, int column);
     static bool CellIsBlue(const QTreeWidgetItem* row, int column);
+
+    // The second column asks for at most half of the list's width.
+    int sizeHintForColumn(int column) const override;
 };
 
 } // namespace tervane::dialogs
