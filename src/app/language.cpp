@@ -26,6 +26,11 @@ LanguageChoice ChooseLanguage(const CommandLine& commandLine, int userLanguageId
     return choice;
 }
 
+const char* DialogTranslation(const LanguageChoice& choice)
+{
+    return choice.JapaneseForms ? ":/i18n/tervane_dialogs_ja.qm" : ":/i18n/tervane_dialogs_en.qm";
+}
+
 void PrepareHelpFile(const std::string& programFolder, const std::string& dataDir, bool japanese)
 {
     namespace fs = std::filesystem;

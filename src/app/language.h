@@ -20,6 +20,10 @@ struct LanguageChoice
 
 LanguageChoice ChooseLanguage(const CommandLine& commandLine, int userLanguageId);
 
+// The dialogs' translation in the program's resources: Japanese with Japanese forms, else
+// English.
+const char* DialogTranslation(const LanguageChoice& choice);
+
 inline constexpr const char* kHelpFileName = "TervaneHelp.chm";
 inline constexpr const char* kHelpSourceEnglish = "TervaneHelp.enu";
 inline constexpr const char* kHelpSourceJapanese = "TervaneHelp.jp";

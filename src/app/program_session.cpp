@@ -107,6 +107,10 @@ int ProgramSession::RunWindows()
 {
     const LanguageChoice language = ChooseLanguage(m_commandLine, common::UserLanguageId());
     common::ResourceInit(language.MessageLanguage);
+    // The dialogs' built-in captions are Korean, so they are translated in either language.
+    QTranslator dialogTranslator;
+    if (dialogTranslator.load(QString::fromUtf8(DialogTranslation(language))))
+        QApplication::installTranslator(&dialogTranslator);
     QTranslator translator;
     QTranslator qtTranslator;
     if (language.JapaneseForms) {

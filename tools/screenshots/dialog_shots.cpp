@@ -67,12 +67,9 @@ int DialogShots::JobEditor(const std::string& deviceFolder, const std::string& j
     form.move(40, 40);
     form.show();
     Settle();
-    // What a reader would do first: widen the first column to its type names and look at the
-    // list from its top.
-    if (QTreeWidget* conversions = form.ConvertView()) {
-        conversions->resizeColumnToContents(0);
+    // The conversion list from its top.
+    if (QTreeWidget* conversions = form.ConvertView())
         conversions->scrollToTop();
-    }
     int failures = 0;
     const int tabs = form.Tabs()->count();
     for (int tab = 0; tab < tabs && tab < int(std::size(kJobTabs)); ++tab) {

@@ -6,7 +6,6 @@
 #include "demo_device.h"
 #include "demo_job.h"
 #include "dialog_shots.h"
-#include "english_captions.h"
 #include "engine/filter_records.h"
 #include "engine/varnock_control.h"
 #include "silent_prompts.h"
@@ -15,6 +14,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QTemporaryDir>
+#include <QTranslator>
 
 #include <cstdio>
 #include <cstring>
@@ -77,8 +77,13 @@ int main(int argc, char** argv)
     const QString dataDir = work.filePath(QStringLiteral("data")) + u'/';
     qputenv("TERVANE_DATA_DIR", dataDir.toUtf8());
 
+    // The pictures show what an English-speaking user sees.
     common::ResourceInit(common::kLanguageEnglish);
-    screenshots::EnglishCaptions captions;
+    QTranslator captions;
+    if (!captions.load(QStringLiteral(":/i18n/tervane_dialogs_en.qm"))) {
+        std::fprintf(stderr, "The dialogs' English translation is missing.\n");
+        return 1;
+    }
     QApplication::installTranslator(&captions);
 
     const QString binDir = QCoreApplication::applicationDirPath();
