@@ -1,5 +1,5 @@
 // The dialogs' built-in captions are Korean; the English and Japanese translations must cover
-// every text a dialog shows, since this desktop has no Hangul font and its users read neither.
+// every text a dialog shows, since users read one of those two.
 #include "common/messages.h"
 #include "dialogs/detail_view_form.h"
 #include "dialogs/er_show_form.h"
