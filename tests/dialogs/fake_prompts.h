@@ -47,19 +47,13 @@ public:
                       QString& chosen) override
     {
         pcRoots.push_back(root);
-        const std::optional<QString> answer = Next(pcFolders, std::optional<QString>());
-        if (answer)
-            chosen = *answer;
-        return answer.has_value();
+        return TakeText(pcFolders, chosen);
     }
 
     bool EditLine(QWidget*, const QString& caption, OneLineMode mode, QString& text) override
     {
         lines.push_back({caption, mode, text});
-        const std::optional<QString> answer = Next(lineAnswers, std::optional<QString>());
-        if (answer)
-            text = *answer;
-        return answer.has_value();
+        return TakeText(lineAnswers, text);
     }
 
     int AskFolderSide(QWidget*, bool) override { return Next(sides, 0); }
@@ -87,6 +81,17 @@ public:
     std::deque<std::optional<std::string>> deviceFolders;
 
 private:
+    // Reads the text in place: copying an optional<QString> out trips GCC's -O2 flow analysis.
+    static bool TakeText(std::deque<std::optional<QString>>& queue, QString& text)
+    {
+        if (queue.empty())
+            return false;
+        const bool given = queue.front().has_value();
+        if (given)
+            text = *queue.front();
+        queue.pop_front();
+        return given;
+    }
     template <typename T> static T Next(std::deque<T>& queue, T fallback)
     {
         if (queue.empty())
