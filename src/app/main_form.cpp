@@ -755,7 +755,8 @@ bool TMainForm::LoadDeviceJobs(const std::string& deviceName)
 
 void TMainForm::ClearCurrentDevice()
 {
-    m_currentDevice = storage::kNoDeviceName;
+    // Built first, not assigned from the literal: GCC 12 warns falsely there (-Wrestrict).
+    m_currentDevice = std::string(storage::kNoDeviceName);
     m_deviceLabel->setText(ToQ(m_currentDevice));
     m_jobList->SetJobs({});
     RecomputeAnyPeriodicJob();

@@ -145,7 +145,7 @@ void TFolderSelForm::FirstActivate()
         return;
     m_firstActivation = false;
     if (m_root.empty())
-        m_root = "\\";
+        m_root = std::string(1, '\\'); // not from a literal: GCC 12 warns falsely (-Wrestrict)
     else if (m_root.front() != '\\')
         m_root.insert(m_root.begin(), '\\');
 
