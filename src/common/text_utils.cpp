@@ -13,12 +13,12 @@ bool SortsDescending(int kind)
     return kind >= 13 && kind <= 16;
 }
 
+} // namespace
+
 char AsciiLowerChar(char c)
 {
     return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
 }
-
-} // namespace
 
 int SplitField(const std::string& source, const std::string& separator,
                std::vector<std::string>& fields)
@@ -78,7 +78,7 @@ std::string AsciiLower(std::string text)
     return text;
 }
 
-int CompareTextAsciiNoCase(const std::string& a, const std::string& b)
+int CompareTextAsciiNoCase(std::string_view a, std::string_view b)
 {
     const std::size_t common = std::min(a.size(), b.size());
     for (std::size_t i = 0; i < common; ++i) {
@@ -92,7 +92,7 @@ int CompareTextAsciiNoCase(const std::string& a, const std::string& b)
     return a.size() < b.size() ? -1 : 1;
 }
 
-bool SameTextAsciiNoCase(const std::string& a, const std::string& b)
+bool SameTextAsciiNoCase(std::string_view a, std::string_view b)
 {
     return a.size() == b.size() && CompareTextAsciiNoCase(a, b) == 0;
 }

@@ -8,6 +8,7 @@
 #include <functional>
 #include <locale>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace tervane::common {
@@ -26,9 +27,10 @@ int Gsub(std::string& text, const std::string& search, const std::string& replac
 int sort_FileFirst(int kindA, const std::string& pcPathA, int kindB, const std::string& pcPathB);
 
 // ASCII-only case folding and comparison, as record keys and device names compare.
+char AsciiLowerChar(char c);
 std::string AsciiLower(std::string text);
-int CompareTextAsciiNoCase(const std::string& a, const std::string& b);
-bool SameTextAsciiNoCase(const std::string& a, const std::string& b);
+int CompareTextAsciiNoCase(std::string_view a, std::string_view b);
+bool SameTextAsciiNoCase(std::string_view a, std::string_view b);
 
 // " <short date> <long time>" in the user's locale; no time at midnight exactly.
 std::string GetNowString();

@@ -1,5 +1,7 @@
 #include "engine/case_insensitive_set.h"
 
+#include "common/text_utils.h"
+
 #include <utility>
 
 namespace tervane::engine {
@@ -8,29 +10,13 @@ namespace {
 
 constexpr size_t kFirstSlots = 64;
 
-char Lower(char c)
-{
-    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-bool SameText(std::string_view a, std::string_view b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        if (Lower(a[i]) != Lower(b[i]))
-            return false;
-    }
-    return true;
-}
-
 } // namespace
 
 uint64_t CaseInsensitiveSet::HashOf(std::string_view text)
 {
     uint64_t hash = 1469598103934665603ULL; // FNV-1a over the lower-cased bytes
     for (const char c : text) {
-        hash ^= static_cast<unsigned char>(Lower(c));
+        hash ^= static_cast<unsigned char>(common::AsciiLowerChar(c));
         hash *= 1099511628211ULL;
     }
     return hash;
@@ -49,7 +35,7 @@ size_t CaseInsensitiveSet::SlotOf(std::string_view text, uint64_t hash) const
         if (index == 0)
             return slot;
         const Item& item = m_items[index - 1];
-        if (item.Hash == hash && SameText(TextOf(item), text))
+        if (item.Hash == hash && common::SameTextAsciiNoCase(TextOf(item), text))
             return slot;
     }
 }
