@@ -300,6 +300,26 @@ constexpr MessageRow kRows[] = {
     {1220,
      "The virtual recycle bin selected on the device is inside the folder of the job.",
      "デバイス上の仮想ごみ箱がジョブのフォルダの中にあります．"},
+    {1260,
+     "The folder could not be read (%s). Nothing in it was changed on either side.",
+     "フォルダを読み取れません (%s)．その中は両側とも変更していません．"},
+    {1261,
+     "Left alone: a link or a special file, not a regular file or folder.",
+     "リンクまたは特殊ファイルのため，そのままにしました．"},
+    {1262,
+     "Deleted a partial file left by an interrupted copy.",
+     "中断されたコピーの一時ファイルを削除しました．"},
+    {1263,
+     "Restored a file set aside by an interrupted copy.",
+     "中断されたコピーで退避されたファイルを元に戻しました．"},
+    {1264,
+     "Failed to save the last record of the job.",
+     "ジョブの前回記録を保存できませんでした．"},
+    {1265,
+     "The device type %s of a conversion is also a PC type of this job. When syncing both ways, "
+     "the device's %s files could not be told apart. Choose another type, or one direction.",
+     "変換先のデバイスの種類 %s はこのジョブの PC の種類でもあります．双方向の同期では "
+     "デバイスの %s ファイルを区別できません．別の種類か片方向を選んでください．"},
 };
 // clang-format on
 

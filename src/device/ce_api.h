@@ -184,6 +184,9 @@ using PFN_CeRegSetValueEx = LONG (*)(HKEY key, const WCHAR* valueName, DWORD res
 // "open in the file manager" has something to open. Real libraries lack it.
 using PFN_TervaneDevicePathToHost = BOOL (*)(const WCHAR* devicePath, char* hostPath,
                                              DWORD hostPathBytes);
+// Optional: the device's last error of the calling thread, which tells an empty folder (no more
+// files) from one whose search failed.
+using PFN_CeGetLastError = DWORD (*)();
 }
 
 // The names bound, in lookup order.
@@ -201,5 +204,10 @@ inline constexpr const char* kEntryPointNames[] = {
 static_assert(std::size(kEntryPointNames) == 35);
 
 inline constexpr const char* kDevicePathToHostName = "TervaneDevicePathToHost";
+inline constexpr const char* kGetLastErrorName = "CeGetLastError";
+
+constexpr DWORD ERROR_PATH_NOT_FOUND = 3;
+constexpr DWORD ERROR_ACCESS_DENIED = 5;
+constexpr DWORD ERROR_NO_MORE_FILES = 18;
 
 } // namespace tervane::ce

@@ -8,6 +8,7 @@
 #include <charconv>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string_view>
 #include <system_error>
 
@@ -90,6 +91,7 @@ struct TRapiFunc::Library
     void* handle = nullptr;
     std::array<void*, kEntryCount> entries{};
     ce::PFN_TervaneDevicePathToHost pathToHost = nullptr;
+    ce::PFN_CeGetLastError getLastError = nullptr;
 
     explicit Library(void* h) : handle(h) {}
     ~Library()
@@ -184,6 +186,8 @@ bool TRapiFunc::LoadRapi()
     }
     library->pathToHost = reinterpret_cast<ce::PFN_TervaneDevicePathToHost>(
         ::dlsym(handle, ce::kDevicePathToHostName));
+    library->getLastError =
+        reinterpret_cast<ce::PFN_CeGetLastError>(::dlsym(handle, ce::kGetLastErrorName));
 
     m_library = std::move(library);
 
@@ -461,6 +465,13 @@ ce::BOOL TRapiFunc::CeCopyFile(const ce::WCHAR* existingName, const ce::WCHAR* n
     Pause();
     const auto fn = Bound<ce::PFN_CeCopyFile>(m_library, kCeCopyFile);
     return fn ? fn(existingName, newName, failIfExists) : 0;
+}
+
+std::optional<ce::DWORD> TRapiFunc::CeGetLastError()
+{
+    if (!m_library || m_library->getLastError == nullptr)
+        return std::nullopt;
+    return m_library->getLastError();
 }
 
 bool TRapiFunc::DevicePathToHost(const ce::WCHAR* devicePath, std::string& hostPath)

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace tervane::device {
@@ -95,6 +96,10 @@ public:
     ce::BOOL CeCopyFile(const ce::WCHAR* existingName, const ce::WCHAR* newName,
                         ce::BOOL failIfExists);
     // The remaining registry and process calls are bound but never called by the program.
+
+    // The device's last error after a failed call of this thread; none when the library does
+    // not tell.
+    std::optional<ce::DWORD> CeGetLastError();
 
     // The host folder behind a device path, when the library is a simulated device; false
     // otherwise.

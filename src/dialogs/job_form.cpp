@@ -45,6 +45,7 @@ constexpr int kMsgEditJob = 1010;
 constexpr int kMsgInvalidFilename = 1068;
 constexpr int kMsgInvalidDirectory = 1069;
 constexpr int kMsgSyncMode = 1071;
+constexpr int kMsgAmbiguousConversion = 1265;
 constexpr int kMsgCopyMode = 1070;
 constexpr int kMsgTimingCaption = 1093;
 constexpr int kMsgTimingItems = 1094;
@@ -667,6 +668,12 @@ bool TJobForm::CheckInput()
     for (const QString& pattern : Items(*m_lbTargetFiles)) {
         if (pattern.contains(u'\\'))
             return refuse(Msg(kMsgInvalidFilename));
+    }
+    if (m_varnock != nullptr && m_cbUseFilter1->isChecked() && Direction() == 0) {
+        const std::string clash =
+            AmbiguousDeviceExt(m_convertList, ToStrings(Items(*m_lbTargetFiles)));
+        if (!clash.empty())
+            return refuse(FormatMsg(kMsgAmbiguousConversion, {FromUtf8(clash), FromUtf8(clash)}));
     }
     if (m_editMode && renamed &&
         storage::RenameJobFiles(m_deviceFolder, m_originalName, name) !=

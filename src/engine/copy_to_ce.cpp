@@ -132,7 +132,7 @@ int32_t Replace(RunContext& context, const std::string& temporary, const std::st
             // Where the old file went, to bring it back should the new one not take its place.
             backup = common::JoinDevicePath(ceRecycleFolder, common::DeviceFileName(ceDest));
         } else {
-            backup = DeviceTemporaryPath(ceDest, ".old");
+            backup = DeviceSetAsidePath(ceDest);
             device::DeviceSetAttributes(api, ceDest, ce::FILE_ATTRIBUTE_ARCHIVE);
             device::DeviceDeleteFile(api, backup);
             if (!device::DeviceMoveFile(api, ceDest, backup))

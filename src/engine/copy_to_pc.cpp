@@ -38,6 +38,15 @@ bool ReadDeviceSize(device::TRapiFunc& api, ce::HANDLE file, uint64_t& size)
     return true;
 }
 
+bool DeviceFileIsEmpty(device::TRapiFunc& api, ce::HANDLE file)
+{
+    char probe = 0;
+    ce::DWORD got = 0;
+    // A byte read here fails the copy, so the file position does not matter afterwards.
+    const bool read = api.CeReadFile(file, &probe, 1, &got, nullptr) != 0;
+    return read && got == 0;
+}
+
 bool WriteAll(int fd, const char* data, size_t size)
 {
     while (size > 0) {
@@ -84,11 +93,18 @@ bool CopyToPC(const std::string& ceSource, const std::string& pcDest, bool pcRec
         if (!ReadDeviceSize(api, source.Get(), size))
             return fail(trOpenCE);
     }
+    // A size that stays 0 is believed only when the file really yields nothing.
+    if (size == 0 && !DeviceFileIsEmpty(api, source.Get()))
+        return fail(trSizeMismatch);
 
     if (PcIsDirectory(pcDest))
         return fail(trOpenPC);
+    // A name anyone could guess: whatever is there (a leftover, or a link planted to redirect
+    // the copy) goes, and the new file is made afresh without following links.
     const std::string temporary = PcTemporaryPath(pcDest);
-    PcFd target(::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
+    RemovePcFile(temporary);
+    PcFd target(::open(temporary.c_str(),
+                       O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
     if (!target.Valid())
         return fail(trOpenPC);
 

@@ -37,6 +37,7 @@ constexpr int kMsgItemsFound = 1027;
 constexpr int kMsgSavingRecord = 1054;
 constexpr int kMsgBrokenFilter = 1058;
 constexpr int kMsgGettingJobInfo = 1113;
+constexpr int kMsgRecordNotSaved = 1264;
 
 TProgressReport ToProgressReport(const common::FoundItemReport& report)
 {
@@ -49,13 +50,29 @@ TProgressReport ToProgressReport(const common::FoundItemReport& report)
     return result;
 }
 
+bool SameOrBelow(const std::string& item, const std::string& folder)
+{
+    return item == folder || (item.size() > folder.size() && item[folder.size()] == '\\' &&
+                              item.compare(0, folder.size(), folder) == 0);
+}
+
 // A recycle folder in the job's own device folder would take deleted files in place of the
-// job's own files and hand them back to the next run as new ones.
-bool InsideJobFolder(const std::string& folder, const std::string& jobFolder)
+// job's own files and hand them back to the next run as new ones, unless the job leaves the
+// folder holding it alone.
+bool InsideJobFolder(const std::string& folder, const TJobInfo& job)
 {
     const std::string item = common::AsciiLower(folder);
-    const std::string root = common::AsciiLower(jobFolder);
-    return root == "\\" || item == root || item.rfind(root + "\\", 0) == 0;
+    const std::string root = common::AsciiLower(job.CeFolder);
+    const std::string base = root == "\\" ? std::string() : root;
+    if (root != "\\" && !SameOrBelow(item, root))
+        return false;
+    for (const std::string& entry : job.ExceptDir) {
+        const std::string excluded = common::ExcludeTrailingDeviceSeparator(entry);
+        if (excluded.size() > 1 && excluded.front() == '\\' &&
+            SameOrBelow(item, base + common::AsciiLower(excluded)))
+            return false;
+    }
+    return true;
 }
 
 } // namespace
@@ -232,7 +249,7 @@ bool TJobExec::CheckRecycleFolder(const TJobInfo& job)
         message = kMsgNoRecycleFolder;
     else if ((attributes & ce::FILE_ATTRIBUTE_DIRECTORY) == 0)
         message = kMsgRecycleNotFolder;
-    else if (InsideJobFolder(folder, job.CeFolder))
+    else if (InsideJobFolder(folder, job))
         message = kMsgRecycleInJobFolder;
     if (message == 0)
         return true;
@@ -288,23 +305,48 @@ void TJobExec::StopJob()
     EndSession(true);
 }
 
-void TJobExec::SaveJobResult(int row, TJobInfo& job)
+bool TJobExec::SaveJobResult(int row, TJobInfo& job)
 {
     (void)row;
     ++m_progressPosition;
     m_observer.StepProgress(common::GetStr(kMsgSavingRecord));
     const std::string jobFile = JobFilePath(job.Name);
+    bool saved = false;
+    std::string reason;
     try {
         storage::IniFile ini(jobFile);
-        storage::WriteLastLog(job.NewLog, ini, m_rowStatus[m_currentRow]);
+        saved = storage::WriteLastLog(job.NewLog, ini, m_rowStatus[m_currentRow]);
     } catch (const std::exception& error) {
-        // The job file refused the write; the record stays as it was and the run goes on.
-        ++m_summary.SaveFailures;
-        m_observer.ShowErrorBox(error.what());
+        reason = error.what();
     }
     job.NewLog.clear();
     job.NewLog.shrink_to_fit();
-    const std::string errorLog = storage::ErrorLogPath(jobFile);
+    ++m_summary.JobsExecuted;
+    if (saved)
+        return true;
+    ++m_summary.SaveFailures;
+    const std::string path = storage::LastRecordPath(jobFile);
+    const std::string text = common::GetStr(kMsgRecordNotSaved);
+    const std::string line = m_recorder.AddCommand(job.Name, path, text);
+    m_recorder.AddError(path, text);
+    m_observer.RunNotice(job.Name, line);
+    m_observer.ShowErrorBox(reason.empty() ? text + "\n" + path : text + "\n" + reason);
+    return false;
+}
+
+void TJobExec::SaveJobStatus(const TJobInfo& job)
+{
+    try {
+        storage::IniFile ini(JobFilePath(job.Name));
+        storage::WriteLastStatus(ini, m_rowStatus[m_currentRow]);
+    } catch (const std::exception&) {
+        // Already reported with the record; the status cell shows the failure.
+    }
+}
+
+void TJobExec::SaveErrorLog(const TJobInfo& job)
+{
+    const std::string errorLog = storage::ErrorLogPath(JobFilePath(job.Name));
     const bool hadErrors = !m_recorder.ErrorLines().empty();
     if (!m_recorder.SaveErrorLog(errorLog)) {
         ++m_summary.SaveFailures;
@@ -312,7 +354,6 @@ void TJobExec::SaveJobResult(int row, TJobInfo& job)
     } else if (hadErrors) {
         m_summary.ErrorLogs.push_back(errorLog);
     }
-    ++m_summary.JobsExecuted;
 }
 
 void TJobExec::EndSession(bool forced)

@@ -119,7 +119,13 @@ private:
     void ReportPlanIssues(TJobInfo& job, int& failed);
     void ExecuteOne(TJobInfo& job, TCopyCommand& command, int& failed);
     bool AskBeforeJob(const TJobInfo& job, int itemCount);
-    void SaveJobResult(int row, TJobInfo& job);
+    // The job's last record and status; false (reported) when they could not be written.
+    bool SaveJobResult(int row, TJobInfo& job);
+    void SaveJobStatus(const TJobInfo& job);
+    void SaveErrorLog(const TJobInfo& job);
+    std::string ResultStatus(int failed) const;
+    // Deletes (or puts back) the temporary files of interrupted copies the plan met.
+    void ClearLeftovers(const TJobInfo& job);
     void EndSession(bool forced);
     bool StopForced();
     void StopJob();

@@ -9,10 +9,13 @@
 #include "engine/run_observer.h"
 #include "engine/transfer.h"
 #include "storage/log_texts.h"
+#include "storage/session_log.h"
 
+#include <cerrno>
 #include <filesystem>
 #include <string>
 #include <system_error>
+#include <unistd.h>
 
 namespace tervane::engine {
 
@@ -21,8 +24,9 @@ namespace {
 constexpr int kMsgItemSynchronizing = 1028;
 constexpr int kMsgComplete = 1029;
 constexpr int kMsgItemsFailed = 1030;
-constexpr int kMsgInvalidFileName = 1068;
 constexpr int kMsgNoFolder = 1202;
+constexpr int kMsgLeftoverDeleted = 1262;
+constexpr int kMsgLeftoverRestored = 1263;
 constexpr uint32_t kPausePollMs = 100;
 
 bool PcFolderExists(const std::string& path)
@@ -37,12 +41,15 @@ std::string Counted(int done, int total)
            common::GetStr(kMsgItemSynchronizing);
 }
 
-std::string IssueText(const TPlanIssue& issue)
+// Clears a temporary file of an interrupted copy; true when it is gone or back in its place.
+bool ClearLeftover(const TLeftover& leftover, device::TRapiFunc& api)
 {
-    std::string text = common::GetStr(kMsgInvalidFileName);
-    if (issue.Kind == TPlanIssueKind::CaseCollision)
-        text += " (" + issue.Other + ")";
-    return text;
+    if (!leftover.OnDevice)
+        return ::unlink(leftover.Path.c_str()) == 0 || errno == ENOENT;
+    if (!leftover.RestoreTo.empty())
+        return device::DeviceMoveFile(api, leftover.Path, leftover.RestoreTo);
+    device::DeviceSetAttributes(api, leftover.Path, ce::FILE_ATTRIBUTE_ARCHIVE);
+    return device::DeviceDeleteFile(api, leftover.Path);
 }
 
 } // namespace
@@ -91,6 +98,7 @@ bool TJobExec::ExecuteJob(int row, TJobInfo& job, int& allDone)
         }
     }
 
+    ClearLeftovers(job);
     int done = 0;
     int failed = 0;
     for (TCopyCommand& command : job.Commands) {
@@ -112,12 +120,36 @@ bool TJobExec::ExecuteJob(int row, TJobInfo& job, int& allDone)
     }
     ReportPlanIssues(job, failed);
 
-    const std::string status = failed > 0 ? "<A HREF=\"file:///error\">" + std::to_string(failed) +
-                                                common::GetStr(kMsgItemsFailed) + "</A>"
-                                          : common::GetStr(kMsgComplete);
-    SetJobStatus(row, status + Now());
-    SaveJobResult(row, job);
+    SetJobStatus(row, ResultStatus(failed) + Now());
+    if (!SaveJobResult(row, job)) {
+        // The record is the memory of what was in step: without it the next run would take
+        // deletions for new files. The job failed, whatever its commands did.
+        SetJobStatus(row, ResultStatus(failed + 1) + Now());
+        SaveJobStatus(job);
+    }
+    SaveErrorLog(job);
     return true;
+}
+
+std::string TJobExec::ResultStatus(int failed) const
+{
+    return failed > 0 ? "<A HREF=\"file:///error\">" + std::to_string(failed) +
+                            common::GetStr(kMsgItemsFailed) + "</A>"
+                      : common::GetStr(kMsgComplete);
+}
+
+void TJobExec::ClearLeftovers(const TJobInfo& job)
+{
+    for (const TLeftover& leftover : job.Leftovers) {
+        if (!ClearLeftover(leftover, m_api))
+            continue; // tried again by the next run that meets it
+        const int message = leftover.RestoreTo.empty() ? kMsgLeftoverDeleted : kMsgLeftoverRestored;
+        const std::string path =
+            leftover.RestoreTo.empty() ? leftover.Path
+                                       : storage::TransferPathText(leftover.Path, leftover.RestoreTo);
+        const std::string line = m_recorder.AddCommand(job.Name, path, common::GetStr(message));
+        m_observer.RunNotice(job.Name, line);
+    }
 }
 
 void TJobExec::ExecuteOne(TJobInfo& job, TCopyCommand& command, int& failed)
@@ -154,8 +186,11 @@ void TJobExec::ExecuteOne(TJobInfo& job, TCopyCommand& command, int& failed)
 void TJobExec::ReportPlanIssues(TJobInfo& job, int& failed)
 {
     for (const TPlanIssue& issue : job.PlanIssues) {
-        const std::string text = IssueText(issue);
-        m_recorder.AddCommand(job.Name, issue.Path, text);
+        const std::string text = PlanIssueText(issue);
+        const std::string line = m_recorder.AddCommand(job.Name, issue.Path, text);
+        m_observer.RunNotice(job.Name, line);
+        if (issue.Kind == TPlanIssueKind::LeftAlone)
+            continue; // a notice: it is left alone on purpose, every run
         m_recorder.AddError(issue.Path, text);
         ++failed;
         ++m_summary.ItemsRefused;

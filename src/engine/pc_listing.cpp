@@ -4,6 +4,7 @@
 #include "engine/file_times.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -22,35 +23,54 @@ bool CaseLess(const std::string& a, const std::string& b)
 PcFolderListing::PcFolderListing(const std::string& folder)
 {
     DIR* dir = ::opendir(folder.c_str());
-    if (dir == nullptr)
+    if (dir == nullptr) {
+        m_error = errno;
         return;
+    }
     m_readable = true;
     const int dirFd = ::dirfd(dir);
-    while (const dirent* item = ::readdir(dir)) {
+    for (;;) {
+        errno = 0;
+        const dirent* item = ::readdir(dir);
+        if (item == nullptr) {
+            if (errno != 0) {
+                m_readable = false;
+                m_error = errno;
+            }
+            break;
+        }
         const char* name = item->d_name;
         if (name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0)))
             continue;
         struct stat info
         {
         };
-        if (::fstatat(dirFd, name, &info, AT_SYMLINK_NOFOLLOW) != 0)
-            continue;
-        bool isDirLink = false;
-        if (S_ISLNK(info.st_mode)) {
-            // Links to files are taken as the file; a dangling link is left alone.
-            if (::fstatat(dirFd, name, &info, 0) != 0)
-                continue;
-            isDirLink = S_ISDIR(info.st_mode);
+        if (::fstatat(dirFd, name, &info, AT_SYMLINK_NOFOLLOW) != 0) {
+            if (errno == ENOENT)
+                continue; // gone since the folder was read: it is not there
+            m_readable = false;
+            m_error = errno;
+            break;
         }
-        if (!S_ISDIR(info.st_mode) && !S_ISREG(info.st_mode))
-            continue;
         PcEntry& entry = m_entries.emplace_back();
         entry.Name = name;
-        entry.IsDirLink = isDirLink;
-        entry.IsDir = S_ISDIR(info.st_mode);
         entry.LastWriteTime = TimespecToFileTime(info.st_mtim);
+        if (S_ISLNK(info.st_mode)) {
+            struct stat target
+            {
+            };
+            entry.LeftAlone = true;
+            entry.IsDir = ::fstatat(dirFd, name, &target, 0) == 0 && S_ISDIR(target.st_mode);
+        } else {
+            entry.IsDir = S_ISDIR(info.st_mode);
+            entry.LeftAlone = !entry.IsDir && !S_ISREG(info.st_mode);
+        }
     }
     ::closedir(dir);
+    if (!m_readable) {
+        m_entries.clear();
+        return;
+    }
     std::sort(m_entries.begin(), m_entries.end(),
               [](const PcEntry& a, const PcEntry& b) { return a.Name < b.Name; });
     m_byCase.resize(m_entries.size());
@@ -105,7 +125,7 @@ std::vector<const PcEntry*> PcFolderListing::FoldersInCaseOrder() const
     std::vector<const PcEntry*> folders;
     for (const uint32_t index : m_byCase) {
         const PcEntry& entry = m_entries[index];
-        if (entry.IsDir && !entry.IsDirLink)
+        if (entry.IsDir && !entry.LeftAlone)
             folders.push_back(&entry);
     }
     return folders;

@@ -14,10 +14,12 @@ namespace tervane::engine {
 struct PcEntry
 {
     std::string Name;
+    // For a link: whether it leads to a folder (a dangling link counts as a file).
     bool IsDir = false;
-    // A link to a folder: the planner leaves it alone, so that nothing outside the job's
-    // folders is reached through it.
-    bool IsDirLink = false;
+    // A link (to a folder or a file) or something that is neither a regular file nor a folder:
+    // the planner leaves it and its device counterpart alone, so that nothing outside the
+    // job's folders is reached through it and nothing is deleted because of it.
+    bool LeftAlone = false;
     ce::FILETIME LastWriteTime{};
 };
 
@@ -27,7 +29,11 @@ public:
     // Reads the folder; an unreadable or missing folder gives no entries.
     explicit PcFolderListing(const std::string& folder);
 
+    // False when the folder could not be read to its end (missing, no permission, an entry that
+    // could not be examined): its entries then say nothing about what is there.
     bool Readable() const { return m_readable; }
+    // The errno of the failure when not readable.
+    int Error() const { return m_error; }
     // In byte order of their names, so that runs are repeatable.
     const std::vector<PcEntry>& Entries() const { return m_entries; }
 
@@ -47,6 +53,7 @@ private:
     std::pair<const uint32_t*, const uint32_t*> CaseGroup(const std::string& name) const;
 
     bool m_readable = false;
+    int m_error = 0;
     std::vector<PcEntry> m_entries;
     // Indexes of m_entries in ASCII case-insensitive name order, byte order within a group:
     // look-ups need no lower-cased copies of the names.

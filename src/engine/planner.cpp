@@ -2,6 +2,7 @@
 
 #include "common/path_names.h"
 #include "common/text_utils.h"
+#include "device/device_fs.h"
 #include "device/rapi_func.h"
 #include "device/wide_text.h"
 #include "engine/case_insensitive_set.h"
@@ -9,7 +10,10 @@
 #include "engine/pc_listings.h"
 #include "engine/transfer.h"
 
+#include <cerrno>
+#include <cstring>
 #include <memory>
+#include <optional>
 
 namespace tervane::engine {
 
@@ -99,13 +103,18 @@ public:
     {
         if (m_job.Path == 2 && m_job.OnewayMode == 2)
             return 0;
-        // What the device pass decided: its commands by PC path, its keys by name.
+        // What the device pass decided: its commands by PC path, its keys by name, and what it
+        // left alone.
         for (const auto& command : m_job.Commands) {
             m_seenPcPaths.Insert(command.PCPath);
             m_seenKeys.Insert(command.RelName);
         }
         for (const auto& entry : m_job.NewLog)
             m_seenKeys.Insert(entry.Name);
+        for (const auto& key : m_job.HeldKeys)
+            m_held.Insert(key);
+        if (m_held.Contains(std::string()))
+            return m_count; // the whole job's folder could not be read
         const std::string pcRoot = common::ExcludeTrailingPcSeparator(m_job.PCFolder);
         if (m_listings != nullptr && m_job.RetrieveSubdir)
             m_listings->ReadAhead(pcRoot);
@@ -160,6 +169,44 @@ private:
     void Report(TPlanIssueKind kind, const std::string& path, const std::string& other = {})
     {
         m_job.PlanIssues.push_back({kind, path, other});
+    }
+
+    static bool SameOrBelow(const std::string& lowerKey, const std::string& lowerFolder)
+    {
+        return lowerFolder.empty() || lowerKey == lowerFolder ||
+               (lowerKey.size() > lowerFolder.size() && lowerKey[lowerFolder.size()] == '\\' &&
+                lowerKey.compare(0, lowerFolder.size(), lowerFolder) == 0);
+    }
+
+    // Leaves key and everything below it alone on both sides: no command, and the record keeps
+    // what it had there, so that the next run decides as if this one had not happened.
+    void Hold(const std::string& key)
+    {
+        m_job.HeldKeys.push_back(key);
+        m_held.Insert(key);
+        const std::string lowerKey = common::AsciiLower(key);
+        for (const TLogData& entry : m_job.LastLog) {
+            if (SameOrBelow(common::AsciiLower(entry.Name), lowerKey) &&
+                !m_seenKeys.Contains(entry.Name))
+                m_job.NewLog.push_back(entry);
+        }
+    }
+
+    void HoldUnreadable(const std::string& path, const std::string& key, const std::string& reason)
+    {
+        Report(TPlanIssueKind::UnreadableFolder, path, reason);
+        Hold(key);
+    }
+
+    void HoldLeftAlone(const std::string& pcPath, const std::string& key)
+    {
+        Report(TPlanIssueKind::LeftAlone, pcPath);
+        Hold(key);
+    }
+
+    static std::string PcReason(int error)
+    {
+        return std::strerror(error != 0 ? error : EIO);
     }
 
     void Append(TCopyCommand command, const TFilter* filter)
@@ -259,16 +306,31 @@ private:
             pcListing = m_listings != nullptr
                             ? m_listings->Get(pcDir.Path, true)
                             : std::make_shared<const PcFolderListing>(pcDir.Path);
-            if (!pcListing->Readable())
-                pcListing.reset();
+            if (!pcListing->Readable()) {
+                HoldUnreadable(pcDir.Path, relDir, PcReason(pcListing->Error()));
+                return true;
+            }
         }
         const PcFolderListing* pcEntries = pcListing.get();
         const std::string search = common::IncludeTrailingDeviceSeparator(ceDir) + SearchPattern();
+        // What this folder's walk adds, so that a listing that breaks off takes it all back.
+        const size_t commands = m_job.Commands.size();
+        const size_t records = m_job.NewLog.size();
+        const size_t issues = m_job.PlanIssues.size();
+        const size_t leftovers = m_job.Leftovers.size();
+        const size_t held = m_job.HeldKeys.size();
+        const int32_t count = m_count;
+        std::vector<std::string> setAside;
         bool stopped = false;
-        device.List(search, [&](const DeviceEntry& entry) {
+        const bool listed = device.List(search, [&](const DeviceEntry& entry) {
             if (Stopped()) {
                 stopped = true;
                 return false;
+            }
+            if (entry.NameUsable && !(entry.Attributes & ce::FILE_ATTRIBUTE_DIRECTORY) &&
+                TemporaryKindOf(entry.Name) == TemporaryKind::SetAside) {
+                setAside.push_back(entry.Name);
+                return true;
             }
             if (!DeviceItem(device, ceDir, relDir, pcDir, pcEntries, entry)) {
                 stopped = true;
@@ -276,7 +338,51 @@ private:
             }
             return true;
         });
-        return !stopped;
+        if (stopped)
+            return false;
+        if (!listed) {
+            m_job.Commands.resize(commands);
+            m_job.NewLog.resize(records);
+            m_job.PlanIssues.resize(issues);
+            m_job.Leftovers.resize(leftovers);
+            m_job.HeldKeys.resize(held);
+            m_count = count;
+            HoldUnreadable(ceDir, relDir, "device search failed");
+            return true;
+        }
+        for (const std::string& name : setAside)
+            SetAsideLeftover(device, ceDir, relDir, name);
+        return true;
+    }
+
+    // An old file set aside by a copy that was cut off. When its own name is free it is what the
+    // device had there: it goes back, and the name is left alone in this run.
+    void SetAsideLeftover(DeviceLister& device, const std::string& ceDir, const std::string& relDir,
+                          const std::string& name)
+    {
+        const std::string original = SetAsideOriginal(name);
+        if (original.empty() || !common::IsSinglePcComponent(original) ||
+            !common::IsSingleDeviceComponent(original))
+            return; // cannot tell what it stood for: kept
+        const std::string path = common::JoinDevicePath(ceDir, name);
+        const std::string originalPath = common::JoinDevicePath(ceDir, original);
+        bool present = false;
+        const bool listed = device.List(originalPath, [&](const DeviceEntry& entry) {
+            present = present || common::SameTextAsciiNoCase(entry.Name, original);
+            return true;
+        });
+        if (!listed)
+            return; // not known whether the name is free: kept for a later run
+        if (present) {
+            m_job.Leftovers.push_back({true, path, {}});
+            return;
+        }
+        m_job.Leftovers.push_back({true, path, originalPath});
+        const TFilter* filter = FilterFor(original, true);
+        const std::string relName = JoinRel(relDir, original);
+        const std::string key = filter ? ReplaceExtension(relName, filter->PCExt) : relName;
+        if (!m_held.Contains(key))
+            Hold(key);
     }
 
     bool DeviceItem(DeviceLister& device, const std::string& ceDir, const std::string& relDir,
@@ -287,44 +393,58 @@ private:
         const std::string& name = entry.Name;
         if (entry.NameUsable && (name == "." || name == ".."))
             return true;
-        if (!entry.NameUsable || !common::IsSinglePcComponent(name) ||
-            !common::IsSingleDeviceComponent(name)) {
-            Report(TPlanIssueKind::UnusableName, common::JoinDevicePath(ceDir, name));
+        const bool isDir = (entry.Attributes & ce::FILE_ATTRIBUTE_DIRECTORY) != 0;
+        if (entry.NameUsable && !isDir && TemporaryKindOf(name) == TemporaryKind::Staging) {
+            m_job.Leftovers.push_back({true, common::JoinDevicePath(ceDir, name), {}});
             return true;
         }
         if (IsTemporaryName(name))
             return true;
-        const bool isDir = (entry.Attributes & ce::FILE_ATTRIBUTE_DIRECTORY) != 0;
         const std::string relName = JoinRel(relDir, name);
-        const TFilter* filter = FilterFor(name, true);
+        // A device file whose exact name the PC has is that file's counterpart, never the
+        // converted form of another type.
+        const PcEntry* sameName = pcEntries != nullptr ? pcEntries->Find(name) : nullptr;
+        const TFilter* filter =
+            sameName != nullptr && !sameName->IsDir ? nullptr : FilterFor(name, true);
         const std::string convertedName = filter ? ReplaceExtension(name, filter->PCExt) : "";
         const std::string& pcName = filter ? convertedName : name;
         std::string key = filter ? ReplaceExtension(relName, filter->PCExt) : relName;
-        if (!common::IsSinglePcComponent(pcName)) {
+
+        // Only items the job covers are planned, or reported.
+        if (isDir) {
+            if (Excluded(key) || !m_job.RetrieveSubdir)
+                return true;
+        } else if (!FileWanted(name)) {
+            return true;
+        }
+        if (!entry.NameUsable || !common::IsSinglePcComponent(name) ||
+            !common::IsSingleDeviceComponent(name) || !common::IsSinglePcComponent(pcName)) {
             Report(TPlanIssueKind::UnusableName, common::JoinDevicePath(ceDir, name));
+            return true;
+        }
+        if (m_held.Contains(key))
+            return true;
+
+        // The counterpart, spelled as the PC has it when it is there.
+        const PcEntry* counterpart = pcEntries != nullptr ? pcEntries->Find(pcName) : nullptr;
+        if (counterpart != nullptr && counterpart->LeftAlone) {
+            HoldLeftAlone(common::JoinPcPath(pcDir.Path, counterpart->Name), key);
             return true;
         }
 
         if (isDir) {
-            if (Excluded(key) || !m_job.RetrieveSubdir)
-                return true;
             PcFolder child{common::JoinPcPath(pcDir.Path, name), false};
-            if (pcEntries != nullptr) {
-                if (const PcEntry* found = pcEntries->Find(name)) {
-                    child.Path = common::JoinPcPath(pcDir.Path, found->Name);
-                    child.MayExist = found->IsDir && !found->IsDirLink;
-                }
+            if (counterpart != nullptr) {
+                child.Path = common::JoinPcPath(pcDir.Path, counterpart->Name);
+                child.MayExist = counterpart->IsDir;
             }
+            const size_t held = m_job.HeldKeys.size();
             if (!DeviceFolder(device, common::JoinDevicePath(ceDir, name), relName, child))
                 return false;
-        } else if (!FileWanted(name)) {
-            return true;
+            if (m_job.HeldKeys.size() > held && m_job.HeldKeys[held] == relName)
+                return true; // the folder itself could not be read
         }
 
-        // The counterpart, spelled as the PC has it when it is there.
-        const PcEntry* counterpart = pcEntries != nullptr ? pcEntries->Find(pcName) : nullptr;
-        if (counterpart != nullptr && counterpart->IsDirLink)
-            return true; // never written through
         const bool lookedUp = !(m_job.Path == 2 && m_job.OnewayMode == 2);
         const bool present = lookedUp && counterpart != nullptr;
         const ce::FILETIME pcTime = present ? counterpart->LastWriteTime : ce::FILETIME{};
@@ -346,7 +466,14 @@ private:
         return true;
     }
 
-    bool PcFolderPass(const std::string& pcDir, const std::string& relDir)
+    enum class PassResult
+    {
+        Done,
+        Stopped,
+        Unreadable
+    };
+
+    PassResult PcFolderPass(const std::string& pcDir, const std::string& relDir)
     {
         common::CallRepSearchDirProc(pcDir);
         // Kept for the whole folder: the pass descends while it walks the entries.
@@ -354,18 +481,23 @@ private:
             m_listings != nullptr ? m_listings->Get(pcDir, false)
                                   : std::make_shared<const PcFolderListing>(pcDir);
         const PcFolderListing& listing = *kept;
+        if (!listing.Readable()) {
+            HoldUnreadable(pcDir, relDir, PcReason(listing.Error()));
+            return PassResult::Unreadable;
+        }
         std::unique_ptr<FilePattern> single;
         if (m_singlePattern)
             single = std::make_unique<FilePattern>(m_job.TargetFile.front());
         for (const PcEntry& entry : listing.Entries()) {
             if (Stopped())
-                return false;
-            if (single && !single->Matches(entry.Name))
+                return PassResult::Stopped;
+            if (single && !single->Matches(entry.Name) &&
+                TemporaryKindOf(entry.Name) != TemporaryKind::Staging)
                 continue;
             if (!PcItem(listing, pcDir, relDir, entry))
-                return false;
+                return PassResult::Stopped;
         }
-        return true;
+        return PassResult::Done;
     }
 
     // The entry of a group of names equal but for letter case that the device keeps: the one
@@ -384,13 +516,27 @@ private:
         const std::string& name = entry.Name;
         // A PC name, not a relative name: a backslash in it stays as it is.
         const std::string pcPath = common::IncludeTrailingPcSeparator(pcDir) + name;
-        if (IsTemporaryName(name) || entry.IsDirLink)
+        if (!entry.LeftAlone && !entry.IsDir && TemporaryKindOf(name) == TemporaryKind::Staging) {
+            m_job.Leftovers.push_back({false, pcPath, {}});
             return true;
+        }
+        if (IsTemporaryName(name))
+            return true;
+        const std::string relName = JoinRel(relDir, name);
+        if (m_held.Contains(relName))
+            return true; // the device pass left it alone, and reported it
+
+        // Only items the job covers are planned, or reported.
+        if (entry.IsDir) {
+            if (Excluded(relName) || !m_job.RetrieveSubdir)
+                return true;
+        } else if (!FileWanted(name)) {
+            return true;
+        }
         if (name.find('\\') != std::string::npos) {
             Report(TPlanIssueKind::UnusableName, pcPath);
             return true;
         }
-        const std::string relName = JoinRel(relDir, name);
         if (listing.CaseGroupSize(name) > 1) {
             const PcEntry* winner = CaseWinner(listing, relName, name);
             if (winner != nullptr && winner != &entry) {
@@ -399,16 +545,23 @@ private:
                 return true;
             }
         }
+        if (entry.LeftAlone) {
+            if (!m_seenKeys.Contains(relName))
+                HoldLeftAlone(pcPath, relName);
+            return true;
+        }
         const TFilter* filter = FilterFor(name, false);
         const std::string ceName = filter ? ReplaceExtension(name, filter->CeExt) : name;
 
         if (entry.IsDir) {
-            if (Excluded(relName) || !m_job.RetrieveSubdir)
-                return true;
-            if (!PcFolderPass(pcPath, relName))
+            switch (PcFolderPass(pcPath, relName)) {
+            case PassResult::Stopped:
                 return false;
-        } else if (!FileWanted(name)) {
-            return true;
+            case PassResult::Unreadable:
+                return true;
+            case PassResult::Done:
+                break;
+            }
         }
 
         if (m_seenPcPaths.Contains(pcPath) || m_seenKeys.Contains(relName))
@@ -440,7 +593,28 @@ private:
     int32_t m_count = 0;
     CaseInsensitiveSet m_seenPcPaths;
     CaseInsensitiveSet m_seenKeys;
+    CaseInsensitiveSet m_held;
 };
+
+} // namespace
+
+namespace {
+
+// What a failed find means. A library that cannot tell is asked whether the folder is there.
+bool NothingToFind(device::TRapiFunc& api, const std::string& searchPath)
+{
+    if (const std::optional<ce::DWORD> error = api.CeGetLastError())
+        return *error == ce::ERROR_NO_MORE_FILES || *error == ce::ERROR_FILE_NOT_FOUND;
+    const size_t slash = searchPath.rfind('\\');
+    const std::string folder = slash == 0 ? std::string(1, '\\') : searchPath.substr(0, slash);
+    return device::DeviceIsFolder(api, folder);
+}
+
+bool ListEnded(device::TRapiFunc& api)
+{
+    const std::optional<ce::DWORD> error = api.CeGetLastError();
+    return !error || *error == ce::ERROR_NO_MORE_FILES;
+}
 
 } // namespace
 
@@ -453,8 +627,9 @@ bool RapiDeviceLister::List(const std::string& searchPath,
     ce::CE_FIND_DATA data{};
     const ce::HANDLE find = m_api.CeFindFirstFile(path.data(), &data);
     if (find == ce::INVALID_HANDLE_VALUE)
-        return false;
-    do {
+        return NothingToFind(m_api, searchPath);
+    bool complete = true;
+    for (;;) {
         DeviceEntry entry;
         entry.Attributes = data.dwFileAttributes;
         entry.LastWriteTime = data.ftLastWriteTime;
@@ -463,9 +638,13 @@ bool RapiDeviceLister::List(const std::string& searchPath,
             entry.Name = LossyDeviceName(data.cFileName, std::size(data.cFileName));
         if (!visit(entry))
             break;
-    } while (m_api.CeFindNextFile(find, &data) != 0);
+        if (m_api.CeFindNextFile(find, &data) == 0) {
+            complete = ListEnded(m_api);
+            break;
+        }
+    }
     m_api.CeFindClose(find);
-    return true;
+    return complete;
 }
 
 int32_t GetCommandByCe(TJobInfo& job, const std::atomic<bool>* stop, DeviceLister& device,

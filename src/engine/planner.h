@@ -33,9 +33,11 @@ class DeviceLister
 {
 public:
     virtual ~DeviceLister() = default;
-    // Searches searchPath (a device folder, a backslash and a wildcard name) and calls visit for
-    // each entry in the order the search returns them, "." and ".." included, until visit
-    // returns false. False when the search fails at once (the folder yields nothing).
+    // Searches searchPath (a device folder, a backslash and a wildcard name, or an exact path)
+    // and calls visit for each entry in the order the search returns them, "." and ".."
+    // included, until visit returns false. True when the search ran to its end (an empty folder
+    // too) or visit stopped it; false when it failed, at once or part way, so that what was
+    // visited says nothing about what is there.
     virtual bool List(const std::string& searchPath,
                       const std::function<bool(const DeviceEntry&)>& visit) = 0;
 };

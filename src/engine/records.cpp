@@ -1,5 +1,6 @@
 #include "engine/records.h"
 
+#include "common/messages.h"
 #include "common/path_names.h"
 #include "common/text_utils.h"
 #include "storage/log_texts.h"
@@ -124,6 +125,28 @@ void SortPlan(std::vector<TCopyCommand>& commands)
     std::sort(commands.begin(), commands.end(), [](const TCopyCommand& a, const TCopyCommand& b) {
         return common::sort_FileFirst(a.Kind, a.PCPath, b.Kind, b.PCPath) < 0;
     });
+}
+
+} // namespace tervane::engine
+
+namespace tervane::engine {
+
+std::string PlanIssueText(const TPlanIssue& issue)
+{
+    constexpr int kMsgInvalidFileName = 1068;
+    constexpr int kMsgUnreadableFolder = 1260;
+    constexpr int kMsgLeftAlone = 1261;
+    switch (issue.Kind) {
+    case TPlanIssueKind::UnreadableFolder:
+        return storage::FillMessage(kMsgUnreadableFolder, {issue.Other});
+    case TPlanIssueKind::LeftAlone:
+        return common::GetStr(kMsgLeftAlone);
+    case TPlanIssueKind::CaseCollision:
+        return common::GetStr(kMsgInvalidFileName) + " (" + issue.Other + ")";
+    case TPlanIssueKind::UnusableName:
+        break;
+    }
+    return common::GetStr(kMsgInvalidFileName);
 }
 
 } // namespace tervane::engine

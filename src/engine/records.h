@@ -107,13 +107,31 @@ enum class TPlanIssueKind : int32_t
     // PC names in one folder that differ only in letter case: the device keeps one of them.
     // Path is the name left out, Other the one that was planned.
     CaseCollision,
+    // A folder (PC or device) whose listing failed: nothing below it is planned on either side
+    // and its record entries are kept. Other is the reason. Text: message 1260.
+    UnreadableFolder,
+    // A PC link or special file, and its device counterpart, left alone: a notice, not a
+    // failure. Text: message 1261.
+    LeftAlone,
 };
 
 struct TPlanIssue
 {
     TPlanIssueKind Kind = TPlanIssueKind::UnusableName;
     std::string Path;  // full path of the item left out (device path or PC path)
-    std::string Other; // CaseCollision: the PC path that won
+    std::string Other; // CaseCollision: the PC path that won; UnreadableFolder: the reason
+};
+
+// What the logs say of an issue.
+std::string PlanIssueText(const TPlanIssue& issue);
+
+// A temporary file of an interrupted copy met in a listing: deleted before the job's commands,
+// or, for an old file set aside whose own name is free, put back under that name.
+struct TLeftover
+{
+    bool OnDevice = false;
+    std::string Path;
+    std::string RestoreTo; // empty: delete
 };
 
 struct TJobInfo
@@ -138,6 +156,10 @@ struct TJobInfo
     bool DialogImmediatelyBefore = false;
     // Filled by the planner next to Commands.
     std::vector<TPlanIssue> PlanIssues;
+    std::vector<TLeftover> Leftovers;
+    // Record keys of items left alone (unreadable folders, links) with everything below them:
+    // the device pass hands them to the PC pass.
+    std::vector<std::string> HeldKeys;
 };
 
 // Per-kind presentation and recording. The log texts themselves come from storage/log_texts.h.

@@ -9,4 +9,6 @@ void RunObserver::CommandFinished(const std::string&, const TCopyCommand&, bool,
 {
 }
 
+void RunObserver::RunNotice(const std::string&, const std::string&) {}
+
 } // namespace tervane::engine

@@ -96,6 +96,10 @@ public:
     virtual void CommandFinished(const std::string& jobName, const TCopyCommand& command,
                                  bool succeeded, const std::string& sessionLine);
 
+    // A line the run wrote to the session log outside the commands: an item it could not plan
+    // or left alone, a leftover it cleared, a record it could not save.
+    virtual void RunNotice(const std::string& jobName, const std::string& sessionLine);
+
     // The run is over (the session log is written and the run lock released). The last call of
     // the run; its owner may join the thread afterwards.
     virtual void SessionEnded() = 0;

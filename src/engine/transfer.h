@@ -33,7 +33,18 @@ constexpr uint64_t kProgressAboveBytes = 2097152; // per-file progress only abov
 // The temporary name a copy writes beside its destination: ".<name>.tervane-part", or a
 // shorter hashed name when that would not fit. The planner leaves such names alone.
 std::string TemporaryNameFor(const std::string& fileName, size_t maxNameBytes);
+// The names copies use for their own files, reserved in the job's folders: a staging file
+// (the new content on its way) or an old file set aside while its replacement takes its name.
+enum class TemporaryKind
+{
+    None,
+    Staging,
+    SetAside
+};
+TemporaryKind TemporaryKindOf(const std::string& fileName);
 bool IsTemporaryName(const std::string& fileName);
+// The name a set-aside file stood for; empty when it cannot be told (a hashed name).
+std::string SetAsideOriginal(const std::string& fileName);
 
 bool CopyToPC(const std::string& ceSource, const std::string& pcDest, bool pcRecycle,
               RunContext& context);

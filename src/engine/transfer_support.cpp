@@ -16,12 +16,14 @@ namespace tervane::engine {
 namespace {
 
 constexpr char kTempSuffix[] = ".tervane-part";
+constexpr char kSetAsideSuffix[] = ".tervane-old";
 constexpr char kShortPrefix[] = ".tervane-";
 constexpr char kShortSuffix[] = ".part";
+constexpr char kShortSetAsideSuffix[] = ".old";
 constexpr size_t kPcNameMax = 255;
 constexpr uint32_t kSafeWaitStepMs = 20;
 
-std::string HashedName(const std::string& fileName)
+std::string HashedName(const std::string& fileName, const char* suffix = kShortSuffix)
 {
     uint64_t hash = 1469598103934665603ULL; // FNV-1a
     for (const unsigned char c : fileName) {
@@ -30,7 +32,7 @@ std::string HashedName(const std::string& fileName)
     }
     char hex[17];
     std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(hash));
-    return std::string(kShortPrefix) + hex + kShortSuffix;
+    return std::string(kShortPrefix) + hex + suffix;
 }
 
 bool EndsWith(const std::string& text, const std::string& tail)
@@ -63,13 +65,35 @@ std::string TemporaryNameFor(const std::string& fileName, size_t maxNameBytes)
     return name.size() <= maxNameBytes ? name : HashedName(fileName);
 }
 
-bool IsTemporaryName(const std::string& fileName)
+bool IsHashedName(const std::string& fileName, const std::string& suffix)
+{
+    return fileName.rfind(kShortPrefix, 0) == 0 && EndsWith(fileName, suffix) &&
+           fileName.size() == sizeof(kShortPrefix) - 1 + 16 + suffix.size();
+}
+
+TemporaryKind TemporaryKindOf(const std::string& fileName)
 {
     if (fileName.empty() || fileName.front() != '.')
-        return false;
-    return EndsWith(fileName, kTempSuffix) ||
-           (fileName.rfind(kShortPrefix, 0) == 0 && EndsWith(fileName, kShortSuffix) &&
-            fileName.size() == sizeof(kShortPrefix) - 1 + 16 + sizeof(kShortSuffix) - 1);
+        return TemporaryKind::None;
+    if (EndsWith(fileName, kTempSuffix) || IsHashedName(fileName, kShortSuffix))
+        return TemporaryKind::Staging;
+    if (EndsWith(fileName, kSetAsideSuffix) || IsHashedName(fileName, kShortSetAsideSuffix))
+        return TemporaryKind::SetAside;
+    return TemporaryKind::None;
+}
+
+bool IsTemporaryName(const std::string& fileName)
+{
+    return TemporaryKindOf(fileName) != TemporaryKind::None;
+}
+
+std::string SetAsideOriginal(const std::string& fileName)
+{
+    const size_t suffix = sizeof(kSetAsideSuffix) - 1;
+    if (TemporaryKindOf(fileName) != TemporaryKind::SetAside || !EndsWith(fileName, kSetAsideSuffix) ||
+        fileName.size() <= suffix + 1)
+        return {};
+    return fileName.substr(1, fileName.size() - suffix - 1);
 }
 
 std::string PcTemporaryPath(const std::string& pcDest)
@@ -79,14 +103,25 @@ std::string PcTemporaryPath(const std::string& pcDest)
     return folder.empty() ? name : common::IncludeTrailingPcSeparator(folder) + name;
 }
 
-std::string DeviceTemporaryPath(const std::string& ceDest, const std::string& suffix)
+std::string DeviceTemporaryPath(const std::string& ceDest)
 {
     const std::string folder = common::DeviceParentFolder(ceDest);
-    const std::string name = common::DeviceFileName(ceDest) + suffix;
+    const std::string name = common::DeviceFileName(ceDest);
     std::string path = common::JoinDevicePath(folder, TemporaryNameFor(name, kPcNameMax));
     std::u16string wide;
     if (!device::ToWidePath(path, wide))
         path = common::JoinDevicePath(folder, HashedName(name));
+    return path;
+}
+
+std::string DeviceSetAsidePath(const std::string& ceDest)
+{
+    const std::string folder = common::DeviceParentFolder(ceDest);
+    const std::string name = common::DeviceFileName(ceDest);
+    std::string path = common::JoinDevicePath(folder, "." + name + kSetAsideSuffix);
+    std::u16string wide;
+    if (path.size() - folder.size() > kPcNameMax || !device::ToWidePath(path, wide))
+        path = common::JoinDevicePath(folder, HashedName(name, kShortSetAsideSuffix));
     return path;
 }
 

@@ -59,7 +59,10 @@ private:
 // The temporary path beside a PC destination.
 std::string PcTemporaryPath(const std::string& pcDest);
 // The temporary path beside a device destination, short enough for a device path.
-std::string DeviceTemporaryPath(const std::string& ceDest, const std::string& suffix = {});
+std::string DeviceTemporaryPath(const std::string& ceDest);
+// Where an old device file waits while its replacement takes its name: ".<name>.tervane-old",
+// or a hashed name when that would not fit.
+std::string DeviceSetAsidePath(const std::string& ceDest);
 
 bool PcPathExists(const std::string& path);
 bool PcIsDirectory(const std::string& path);

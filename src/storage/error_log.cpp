@@ -1,6 +1,7 @@
 #include "storage/error_log.h"
 
 #include "storage/job_file.h"
+#include "storage/log_escape.h"
 #include "storage/log_lines.h"
 
 #include <cstdio>
@@ -19,9 +20,9 @@ std::string ErrorLogPath(const std::string& jobFilePath)
 
 std::string ErrorLine(const std::string& path, const std::string& resultText)
 {
-    std::string line = path;
+    std::string line = EscapeLogText(path);
     line += kErrorLineSeparator;
-    line += resultText;
+    line += EscapeLogText(resultText);
     return line;
 }
 

@@ -12,7 +12,7 @@ inline constexpr const char* kErrorLineSeparator = " : ";
 // "<job>.errorlog" for "<job>.jobdat".
 std::string ErrorLogPath(const std::string& jobFilePath);
 
-// path + " : " + result text.
+// path + " : " + result text, control characters escaped: one entry is one line.
 std::string ErrorLine(const std::string& path, const std::string& resultText);
 
 // Replaces the error log by lines, or deletes it when there are none (a file that cannot be

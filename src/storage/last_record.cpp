@@ -231,6 +231,16 @@ bool WriteLastLog(const std::vector<TLogData>& list, IniFile& jobFile, const std
     return false;
 }
 
+bool WriteLastStatus(IniFile& jobFile, const std::string& status)
+{
+    try {
+        jobFile.WriteStr(kJobSection, kLastStatusKey, status);
+        return true;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
 double FileTimeToDateTime(const ce::FILETIME& time)
 {
     const uint64_t ticks =

@@ -1,6 +1,7 @@
 #include "storage/session_log.h"
 
 #include "common/text_utils.h"
+#include "storage/log_escape.h"
 #include "storage/log_lines.h"
 
 #include <cstdint>
@@ -17,12 +18,13 @@ std::string SessionTimeLine(const std::string& now)
 std::string SessionCommandLine(const std::string& jobName, const std::string& pathText,
                                const std::string& resultText)
 {
-    return "'" + jobName + "','" + pathText + "','" + resultText + "'";
+    return "'" + EscapeLogText(jobName) + "','" + EscapeLogText(pathText) + "','" +
+           EscapeLogText(resultText) + "'";
 }
 
 std::string SessionNoticeLine(const std::string& text)
 {
-    return "-,-," + text;
+    return "-,-," + EscapeLogText(text);
 }
 
 std::string TransferPathText(const std::string& source, const std::string& destination)

@@ -16,10 +16,10 @@ inline constexpr const char* kTransferArrow = " -->> ";
 
 // "[" + now + "]"; now is common::GetNowString(), which starts with a blank.
 std::string SessionTimeLine(const std::string& now);
-// "'job','path','result'", nothing escaped.
+// "'job','path','result'", control characters in the fields escaped (EscapeLogText).
 std::string SessionCommandLine(const std::string& jobName, const std::string& pathText,
                                const std::string& resultText);
-// "-,-," + text: a run that ended because of the device recycle folder.
+// "-,-," + text (escaped): a notice of the run, such as a problem with the recycle folder.
 std::string SessionNoticeLine(const std::string& text);
 // source + " -->> " + destination.
 std::string TransferPathText(const std::string& source, const std::string& destination);

@@ -6,6 +6,7 @@
 #include "engine/pattern_match.h"
 #include "engine/planner.h"
 
+#include <cstdint>
 #include <map>
 #include <string>
 #include <vector>
@@ -34,6 +35,12 @@ public:
         m_folders[Key(folder)].push_back(entry);
     }
 
+    // The folder's search fails after visiting this many of its entries ("." included).
+    void FailFolder(const std::string& path, size_t afterEntries = 0)
+    {
+        m_failing[Key(path)] = afterEntries;
+    }
+
     bool List(const std::string& searchPath,
               const std::function<bool(const DeviceEntry&)>& visit) override
     {
@@ -44,16 +51,30 @@ public:
         const auto found = m_folders.find(Key(folder));
         if (found == m_folders.end())
             return false;
+        const auto failing = m_failing.find(Key(folder));
+        size_t left = failing == m_failing.end() ? SIZE_MAX : failing->second;
+        const auto give = [&](const DeviceEntry& entry, bool& more) {
+            if (left == 0)
+                return false;
+            --left;
+            more = visit(entry);
+            return true;
+        };
+        bool more = true;
         DeviceEntry dot;
         dot.Name = ".";
         dot.Attributes = ce::FILE_ATTRIBUTE_DIRECTORY;
-        if (!visit(dot))
+        if (!give(dot, more))
+            return false;
+        if (!more)
             return true;
         const FilePattern filter(pattern);
         for (const DeviceEntry& entry : found->second) {
             if (pattern != "*.*" && !filter.Matches(entry.Name))
                 continue;
-            if (!visit(entry))
+            if (!give(entry, more))
+                return false;
+            if (!more)
                 break;
         }
         return true;
@@ -78,6 +99,7 @@ private:
     }
 
     std::map<std::string, std::vector<DeviceEntry>> m_folders;
+    std::map<std::string, size_t> m_failing;
 };
 
 } // namespace tervane::engine::test

@@ -232,12 +232,40 @@ const FailureRow kFailureRows[] = {
     {"DeviceReplaceFails", "TERVANE_DEVSIM_FAIL_MOVE", "1", true, trWriteCE},
     {"DeviceReadFailsBeyondRetries", "TERVANE_DEVSIM_FAIL_READ", "1,2,3,4", false, trReadCE},
     {"DeviceOpenFails", "TERVANE_DEVSIM_FAIL_OPEN", "1", false, trOpenCE},
+    // A device that keeps reporting 0 bytes for a file that has some: never an empty copy.
+    {"DeviceSizeStaysZeroToPc", "TERVANE_DEVSIM_ZERO_SIZES", "1000", false, trSizeMismatch},
+    {"DeviceSizeStaysZeroToDevice", "TERVANE_DEVSIM_ZERO_SIZES", "1000", true, trSizeMismatch},
 };
 
 INSTANTIATE_TEST_SUITE_P(Rows, TransferFailureTest, testing::ValuesIn(kFailureRows),
                          [](const testing::TestParamInfo<FailureRow>& info) {
                              return std::string(info.param.intent);
                          });
+
+TEST_F(TransferTest, EmptyDeviceFileReportingZeroIsCopiedEmpty)
+{
+    DeviceFile("empty.txt", "");
+    WriteFile(Pc("empty.txt"), "old pc");
+    m_device->Inject("TERVANE_DEVSIM_ZERO_SIZES", "1000");
+    EXPECT_TRUE(CopyToPC("\\empty.txt", Pc("empty.txt"), false, *m_context));
+    test::SimulatedDevice::ClearFaults();
+    EXPECT_EQ(ReadFile(Pc("empty.txt")), "");
+}
+
+// The staging name beside a PC destination is easy to guess: a link planted there must not
+// carry device data anywhere else.
+TEST_F(TransferTest, CopyToPcNeverWritesThroughALinkAtItsStagingName)
+{
+    DeviceFile("a.txt", "device data");
+    WriteFile(m_temp / "outside.txt", "outside");
+    std::filesystem::create_symlink(m_temp / "outside.txt", Pc(".a.txt.tervane-part"));
+
+    EXPECT_TRUE(CopyToPC("\\a.txt", Pc("a.txt"), false, *m_context));
+    EXPECT_EQ(ReadFile(m_temp / "outside.txt"), "outside");
+    EXPECT_EQ(ReadFile(Pc("a.txt")), "device data");
+    EXPECT_FALSE(std::filesystem::is_symlink(Pc("a.txt")));
+    EXPECT_TRUE(Leftovers().empty());
+}
 
 TEST_F(TransferTest, ReadRetriesRideOverShortDeviceHiccups)
 {

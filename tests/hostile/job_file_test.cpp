@@ -104,6 +104,49 @@ INSTANTIATE_TEST_SUITE_P(Folders, JobFileRecycleTest, ::testing::Values("\\Docs"
                              return info.index == 0 ? "TheJobsFolder" : "BelowItInOtherCase";
                          });
 
+// A recycle folder the job leaves alone through an excluded folder cannot hand files back.
+struct CoveredRecycleCase
+{
+    const char* Intent;
+    const char* CeFolder;
+    const char* Recycle;
+    std::vector<std::string> ExceptDir;
+};
+
+class JobFileCoveredRecycleTest : public JobFileTest,
+                                  public ::testing::WithParamInterface<CoveredRecycleCase>
+{
+};
+
+TEST_P(JobFileCoveredRecycleTest, RecycleFolderInAnExcludedFolderIsAccepted)
+{
+    const CoveredRecycleCase& c = GetParam();
+    MakeJobFolders("Docs");
+    fs::create_directories(DeviceFolder("Docs") + "/Recycle");
+    Rig().AddJob("Docs", PcFolder("Docs"), c.CeFolder, [&c](storage::JobSettings& s) {
+        s.Path = storage::kPathPcToCe;
+        s.OnewayMode = 1; // Copy: nothing outside the job's own names is deleted
+        s.CeRecycle = true;
+        s.CeRecycleFolder = c.Recycle;
+        s.ExceptDir = c.ExceptDir;
+        s.TargetFile = {"new.txt"};
+    });
+    faults::WriteBytes(PcFolder("Docs") + "/new.txt", "new");
+
+    const faults::RunRecord record = Rig().Run();
+
+    EXPECT_TRUE(record.StatusBoxes.empty());
+    EXPECT_EQ(record.LastStatus(), kComplete);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Folders, JobFileCoveredRecycleTest,
+    ::testing::Values(
+        CoveredRecycleCase{"InTheJobsFolder", "\\Docs", "\\Docs\\Recycle\\", {"\\Recycle"}},
+        CoveredRecycleCase{"BelowAnExcludedFolder", "\\Docs", "\\docs\\recycle", {"\\Recycle\\"}},
+        CoveredRecycleCase{"JobOnTheDeviceRoot", "\\", "\\Docs\\Recycle\\", {"\\Docs"}}),
+    [](const ::testing::TestParamInfo<CoveredRecycleCase>& info) { return info.param.Intent; });
+
 struct PatternCase
 {
     const char* Intent;

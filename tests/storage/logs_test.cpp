@@ -104,6 +104,19 @@ TEST(SessionLines, AreFormedAsTheLogViewReadsThem)
     EXPECT_EQ(session, (Lines{"[-SessionStart-]", "[ 2026/12/15 10:00:00]"}));
 }
 
+// A name holding line breaks must not forge a marker line or split an entry.
+TEST(SessionLines, WriteControlCharactersOfNamesAsVisibleSymbols)
+{
+    const std::string forged = "x\r\n[-SessionEnd-]\r\ny.txt";
+    EXPECT_EQ(SessionCommandLine("Docs", "/pc/" + forged, "Success of the copy"),
+              "'Docs','/pc/x\u240D\u240A[-SessionEnd-]\u240D\u240Ay.txt','Success of the copy'");
+    EXPECT_EQ(SessionNoticeLine(std::string("a\tb\x7F", 4)), "-,-,a\u2409b\u2421");
+    EXPECT_EQ(ErrorLine("/pc/" + forged, std::string("bad\0x", 5)),
+              "/pc/x\u240D\u240A[-SessionEnd-]\u240D\u240Ay.txt : bad\u2400x");
+    // Everything else, multi-byte text included, stays as it is.
+    EXPECT_EQ(ErrorLine("/pc/\u65E5\u672C.txt", "ok"), "/pc/\u65E5\u672C.txt : ok");
+}
+
 class SessionLogTest : public testing::Test
 {
 protected:

@@ -44,6 +44,8 @@ public:
     ce::HANDLE CeFindFirstFile(const ce::WCHAR* fileName, ce::CE_FIND_DATA* findData);
     ce::BOOL CeFindNextFile(ce::HANDLE find, ce::CE_FIND_DATA* findData);
     ce::BOOL CeFindClose(ce::HANDLE find);
+    // The last error of this thread's find calls.
+    static ce::DWORD CeGetLastError();
     ce::BOOL CeFindAllFiles(const ce::WCHAR* path, ce::DWORD flags, ce::DWORD* foundCount,
                             ce::CE_FIND_DATA** findDataArray);
     ce::HRESULT CeRapiFreeBuffer(void* buffer);

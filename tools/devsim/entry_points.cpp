@@ -77,6 +77,11 @@ TERVANE_EXPORT ce::HANDLE CeFindFirstFile(const ce::WCHAR* fileName, ce::CE_FIND
     return g_simulator.CeFindFirstFile(fileName, findData);
 }
 
+TERVANE_EXPORT ce::DWORD CeGetLastError()
+{
+    return DeviceSimulator::CeGetLastError();
+}
+
 TERVANE_EXPORT ce::BOOL CeFindNextFile(ce::HANDLE find, ce::CE_FIND_DATA* findData)
 {
     return g_simulator.CeFindNextFile(find, findData);
@@ -272,6 +277,7 @@ TERVANE_SAME_TYPE(CeRapiInitEx);
 TERVANE_SAME_TYPE(CeGetVersionEx);
 TERVANE_SAME_TYPE(CeFindFirstFile);
 TERVANE_SAME_TYPE(CeFindNextFile);
+TERVANE_SAME_TYPE(CeGetLastError);
 TERVANE_SAME_TYPE(CeFindClose);
 TERVANE_SAME_TYPE(CeRapiUninit);
 TERVANE_SAME_TYPE(CeRegOpenKeyEx);

@@ -21,6 +21,8 @@ constexpr FailVariable kFailVariables[] = {
     {FaultOp::Move, "TERVANE_DEVSIM_FAIL_MOVE"},
     {FaultOp::RemoveDirectory, "TERVANE_DEVSIM_FAIL_RMDIR"},
     {FaultOp::CreateDirectory, "TERVANE_DEVSIM_FAIL_MKDIR"},
+    {FaultOp::Find, "TERVANE_DEVSIM_FAIL_FIND"},
+    {FaultOp::FindNext, "TERVANE_DEVSIM_FAIL_FIND_NEXT"},
 };
 
 constexpr const char* kOtherVariables[] = {

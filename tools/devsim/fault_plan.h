@@ -20,8 +20,10 @@ enum class FaultOp
     Move,
     RemoveDirectory,
     CreateDirectory,
+    Find,
+    FindNext,
 };
-inline constexpr std::size_t kFaultOpCount = 7;
+inline constexpr std::size_t kFaultOpCount = 9;
 
 struct FaultPlan
 {

@@ -11,12 +11,16 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 
 namespace tervane::devsim {
 
 namespace {
+
+// What a call answers while no device is there: ERROR_NOT_READY.
+constexpr ce::DWORD kNotConnectedError = 21;
 
 ce::CE_FIND_DATA MakeFindData(const Connection& connection, const struct stat& info,
                               bool topLevel, const std::string& name, const std::u16string& wide)
@@ -35,6 +39,15 @@ ce::CE_FIND_DATA MakeFindData(const Connection& connection, const struct stat& i
     std::copy(wide.begin(), wide.end(), data.cFileName);
     data.cFileName[wide.size()] = 0;
     return data;
+}
+
+// The last error of the calling thread's find calls, as the device keeps one per thread.
+thread_local ce::DWORD t_lastError = 0;
+
+ce::DWORD SetLastError(ce::DWORD error)
+{
+    t_lastError = error;
+    return error;
 }
 
 // The entries of folder matching pattern, in name order without regard to case.
@@ -64,8 +77,12 @@ bool ListFolder(const Connection& connection, const HostEntry& folder, const std
         if (!ToDeviceName(name, wide))
             continue;
         struct stat info;
-        if (::fstatat(dirFd, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0)
-            continue;
+        if (::fstatat(dirFd, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
+            if (errno == ENOENT)
+                continue; // gone meanwhile
+            ::closedir(dir);
+            return false; // an entry that cannot be examined: the listing says nothing
+        }
         if (S_ISLNK(info.st_mode)) {
             const std::string hostPath = folder.HostPath + '/' + name;
             if (!StaysInsideRoot(connection, hostPath) || ::stat(hostPath.c_str(), &info) != 0)
@@ -79,14 +96,15 @@ bool ListFolder(const Connection& connection, const HostEntry& folder, const std
     return true;
 }
 
-// A search path: a folder with a pattern as its last part, or one exact path.
-bool Search(const Connection& connection, const std::string& path, bool foldersOnly,
-            std::vector<ce::CE_FIND_DATA>& entries)
+// A search path: a folder with a pattern as its last part, or one exact path. 0, or the error
+// the device gives.
+ce::DWORD Search(const Connection& connection, const std::string& path, bool foldersOnly,
+                 std::vector<ce::CE_FIND_DATA>& entries)
 {
     entries.clear();
     std::vector<std::string> parts;
     if (!SplitDevicePath(path, true, parts) || parts.empty())
-        return false;
+        return ce::ERROR_PATH_NOT_FOUND;
     if (HasWildcard(parts.back())) {
         const std::string pattern = parts.back();
         parts.pop_back();
@@ -97,17 +115,21 @@ bool Search(const Connection& connection, const std::string& path, bool foldersO
         if (ResolveDevicePath(connection, folderPath, false, folder, LookUp::Direct) !=
                 ResolveStatus::Ok ||
             !folder.Exists || !S_ISDIR(folder.Info.st_mode))
-            return false;
-        return ListFolder(connection, folder, pattern, foldersOnly, entries);
+            return ce::ERROR_PATH_NOT_FOUND;
+        if (!ListFolder(connection, folder, pattern, foldersOnly, entries))
+            return ce::ERROR_ACCESS_DENIED;
+        return 0;
     }
     HostEntry entry;
     std::u16string wide;
-    if (ResolveDevicePath(connection, path, false, entry) != ResolveStatus::Ok || !entry.Exists ||
-        entry.IsRoot || !Utf8ToWide(entry.Name, wide))
-        return false;
+    if (ResolveDevicePath(connection, path, false, entry) != ResolveStatus::Ok || entry.IsRoot ||
+        !Utf8ToWide(entry.Name, wide))
+        return ce::ERROR_PATH_NOT_FOUND;
+    if (!entry.Exists)
+        return ce::ERROR_FILE_NOT_FOUND;
     if (!foldersOnly || S_ISDIR(entry.Info.st_mode))
         entries.push_back(MakeFindData(connection, entry.Info, entry.IsTopLevel, entry.Name, wide));
-    return true;
+    return 0;
 }
 
 // CeFindAllFiles fills only the fields its flags ask for.
@@ -139,9 +161,20 @@ ce::HANDLE DeviceSimulator::CeFindFirstFile(const ce::WCHAR* fileName,
     std::string path;
     const auto connection = LiveWithPath(fileName, path);
     std::vector<ce::CE_FIND_DATA> entries;
-    if (!connection || findData == nullptr || !Search(*connection, path, false, entries) ||
-        entries.empty())
+    if (!connection || findData == nullptr) {
+        SetLastError(kNotConnectedError);
         return ce::INVALID_HANDLE_VALUE;
+    }
+    if (m_faults.ShouldFail(FaultOp::Find)) {
+        SetLastError(ce::ERROR_ACCESS_DENIED);
+        return ce::INVALID_HANDLE_VALUE;
+    }
+    if (SetLastError(Search(*connection, path, false, entries)) != 0)
+        return ce::INVALID_HANDLE_VALUE;
+    if (entries.empty()) {
+        SetLastError(ce::ERROR_NO_MORE_FILES);
+        return ce::INVALID_HANDLE_VALUE;
+    }
     auto listing = std::make_shared<FindListing>(connection->Generation, std::move(entries));
     listing->Next(*findData);
     return ToHandle(m_handles.Add(std::move(listing)));
@@ -151,7 +184,24 @@ ce::BOOL DeviceSimulator::CeFindNextFile(ce::HANDLE find, ce::CE_FIND_DATA* find
 {
     std::shared_ptr<const Connection> connection;
     const auto listing = LiveHandle<FindListing>(find, connection);
-    return (listing && findData != nullptr && listing->Next(*findData)) ? 1 : 0;
+    if (!listing || findData == nullptr) {
+        SetLastError(kNotConnectedError);
+        return 0;
+    }
+    if (m_faults.ShouldFail(FaultOp::FindNext)) {
+        SetLastError(ce::ERROR_ACCESS_DENIED);
+        return 0;
+    }
+    if (!listing->Next(*findData)) {
+        SetLastError(ce::ERROR_NO_MORE_FILES);
+        return 0;
+    }
+    return 1;
+}
+
+ce::DWORD DeviceSimulator::CeGetLastError()
+{
+    return t_lastError;
 }
 
 ce::BOOL DeviceSimulator::CeFindClose(ce::HANDLE find)
@@ -168,7 +218,7 @@ ce::BOOL DeviceSimulator::CeFindAllFiles(const ce::WCHAR* path, ce::DWORD flags,
     const auto connection = LiveWithPath(path, utf8);
     std::vector<ce::CE_FIND_DATA> entries;
     if (!connection || foundCount == nullptr || findDataArray == nullptr ||
-        !Search(*connection, utf8, (flags & ce::FAF_FOLDERS_ONLY) != 0, entries))
+        SetLastError(Search(*connection, utf8, (flags & ce::FAF_FOLDERS_ONLY) != 0, entries)) != 0)
         return 0;
     *foundCount = static_cast<ce::DWORD>(entries.size());
     *findDataArray = nullptr;

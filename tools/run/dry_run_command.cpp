@@ -26,7 +26,6 @@ namespace {
 constexpr int kMsgNoRecycleFolder = 1022;
 constexpr int kMsgRecycleNotFolder = 1023;
 constexpr int kMsgBrokenFilter = 1058;
-constexpr int kMsgInvalidFileName = 1068;
 
 // The message that ends a run because of the job's device recycle folder, or 0.
 int RecycleFolderProblem(device::TRapiFunc& api, const engine::TJobInfo& job)
@@ -112,10 +111,15 @@ int DryRunCommand::Execute()
         for (const engine::TCopyCommand& command : job.Commands)
             m_terminal.WriteLine(CommandKindName(command.Kind) + "\t" + command.PCPath + "\t" +
                                  command.CePath);
+        for (const engine::TLeftover& leftover : job.Leftovers)
+            m_terminal.WriteLine(std::string(leftover.RestoreTo.empty() ? "leftover-delete"
+                                                                        : "leftover-restore") +
+                                 "\t" + leftover.Path + "\t" + leftover.RestoreTo);
         for (const engine::TPlanIssue& issue : job.PlanIssues) {
             m_terminal.WriteError("job " + job.Name + ": " + issue.Path + ": " +
-                                  common::GetStr(kMsgInvalidFileName));
-            code = kExitFailures;
+                                  engine::PlanIssueText(issue));
+            if (issue.Kind != engine::TPlanIssueKind::LeftAlone)
+                code = kExitFailures;
         }
     }
     return code;

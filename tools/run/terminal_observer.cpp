@@ -176,6 +176,14 @@ void TerminalObserver::CommandFinished(const std::string&, const engine::TCopyCo
     Redraw(m_done == m_total);
 }
 
+void TerminalObserver::RunNotice(const std::string&, const std::string& sessionLine)
+{
+    if (m_options.Quiet)
+        return;
+    m_terminal.WriteLine(sessionLine);
+    m_drawn = false;
+}
+
 void TerminalObserver::SessionEnded()
 {
     if (m_live)
