@@ -325,6 +325,7 @@ bool TJobExec::SaveJobResult(int row, TJobInfo& job)
     if (saved)
         return true;
     ++m_summary.SaveFailures;
+    ++m_summary.RecordFailures;
     const std::string path = storage::LastRecordPath(jobFile);
     const std::string text = common::GetStr(kMsgRecordNotSaved);
     const std::string line = m_recorder.AddCommand(job.Name, path, text);

@@ -83,6 +83,9 @@ struct RunSummary
     bool SessionLogWritten = false;
     // Last records or error logs that could not be written.
     int SaveFailures = 0;
+    // Of those, the jobs whose last record (or its keys in the job file) could not be written:
+    // each counts as a failed item of its job.
+    int RecordFailures = 0;
 };
 
 class TJobExec final

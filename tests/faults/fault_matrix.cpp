@@ -356,7 +356,8 @@ void FaultMatrix::CheckFaultedRun(const FaultCase& faultCase, const Snapshot& af
             std::count_if(run.SessionLines.begin(), run.SessionLines.end(),
                           [](const std::string& line) { return line.rfind("'Mirror','", 0) == 0; });
         if (static_cast<size_t>(commandLines) !=
-            run.Commands.size() + static_cast<size_t>(run.Summary.ItemsRefused))
+            run.Commands.size() + static_cast<size_t>(run.Summary.ItemsRefused) +
+                static_cast<size_t>(run.Summary.RecordFailures))
             problems.push_back("session log: " + std::to_string(commandLines) +
                                " command lines for " + std::to_string(run.Commands.size()) +
                                " commands");
@@ -390,7 +391,8 @@ void FaultMatrix::CheckRecords(const Snapshot& after, const RunRecord& run,
     if (run.Summary.Forced)
         problems.push_back("the job was done, yet the run counts as stopped");
 
-    const int failed = run.Failed() + run.Summary.ItemsRefused;
+    // A record that could not be saved is a failure of the job too.
+    const int failed = run.Failed() + run.Summary.ItemsRefused + run.Summary.RecordFailures;
     const bool saveFailed = run.Summary.SaveFailures > 0;
     if (saveFailed && run.ErrorBoxes.empty())
         problems.push_back("a save failed and nobody was told");

@@ -106,38 +106,29 @@ TEST_F(DeviceFileNamesTest, LinkToAFolderOutsideIsNotFollowedOnEitherSide)
     ExpectOutsideUntouched();
 }
 
-TEST_F(DeviceFileNamesTest, NewerDeviceFileReplacesAPcLinkNotItsTarget)
-{
-    AddJob("Docs", [](storage::JobSettings& s) { s.Path = storage::kPathBoth; });
-    fs::create_symlink(Temp() + "/outside/secret.txt", PcFolder("Docs") + "/note.txt");
-    faults::WriteBytes(DeviceFolder("Docs") + "/note.txt", "from the device");
-    // The device file is far newer than the link's target.
-    const timespec later[2] = {{2000000000, 0}, {2000000000, 0}};
-    ::utimensat(AT_FDCWD, (DeviceFolder("Docs") + "/note.txt").c_str(), later, 0);
-
-    const faults::RunRecord record = Rig().Run();
-
-    EXPECT_EQ(record.Failed(), 0);
-    EXPECT_FALSE(fs::is_symlink(PcFolder("Docs") + "/note.txt"));
-    EXPECT_EQ(faults::ReadBytes(PcFolder("Docs") + "/note.txt"), "from the device");
-    ExpectOutsideUntouched();
-}
-
-TEST_F(DeviceFileNamesTest, PcLinkDeletedAsTheDeviceDeletedItLeavesItsTarget)
+// A PC link to a file and its device counterpart are left alone: the link is neither written
+// through, replaced nor deleted, whatever the device does with its file.
+TEST_F(DeviceFileNamesTest, PcLinkToAFileAndItsDeviceFileAreLeftAlone)
 {
     AddJob("Docs", [](storage::JobSettings& s) {
         s.Path = storage::kPathBoth;
         s.PCRecycle = true;
     });
     fs::create_symlink(Temp() + "/outside/secret.txt", PcFolder("Docs") + "/note.txt");
-    faults::WriteBytes(DeviceFolder("Docs") + "/note.txt", "keep me");
-    ASSERT_EQ(Rig().Run().Failed(), 0); // in step, and recorded
+    faults::WriteBytes(DeviceFolder("Docs") + "/note.txt", "from the device");
+    // The device file is far newer than the link's target.
+    const timespec later[2] = {{2000000000, 0}, {2000000000, 0}};
+    ::utimensat(AT_FDCWD, (DeviceFolder("Docs") + "/note.txt").c_str(), later, 0);
+
+    const faults::RunRecord first = Rig().Run();
     fs::remove(DeviceFolder("Docs") + "/note.txt");
+    const faults::RunRecord second = Rig().Run();
 
-    const faults::RunRecord record = Rig().Run();
-
-    EXPECT_EQ(record.Failed(), 0);
-    EXPECT_FALSE(faults::PathExists(PcFolder("Docs") + "/note.txt"));
+    EXPECT_EQ(first.Failed(), 0);
+    EXPECT_EQ(second.Failed(), 0);
+    EXPECT_TRUE(first.Commands.empty());
+    EXPECT_TRUE(second.Commands.empty());
+    EXPECT_TRUE(fs::is_symlink(PcFolder("Docs") + "/note.txt"));
     ExpectOutsideUntouched();
 }
 

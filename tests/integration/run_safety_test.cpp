@@ -19,13 +19,15 @@ constexpr const char* kUnreadable = "could not be read";
 class RunSafetyTest : public RunFixture
 {
 protected:
-    // A two-way job "docs" with top.txt and sub/a.txt, sub/b.txt, in step after one run.
+    // A job "docs" (two-way unless edit says otherwise) with top.txt and sub/a.txt, sub/b.txt,
+    // in step after one run.
     void InStepJob(const std::function<void(storage::JobSettings&)>& edit = nullptr)
     {
         AddJob("docs", 0, edit);
         Write(Pc("docs", "top.txt"), "top", kOld);
         Write(Pc("docs", "sub/a.txt"), "a", kOld);
-        Write(Dev("docs", "sub/b.txt"), "b", kOld);
+        // Made on the PC in a one-way job, which would delete it were it only on the device.
+        Write(edit ? Pc("docs", "sub/b.txt") : Dev("docs", "sub/b.txt"), "b", kOld);
         const ProcessResult first = Run({"pda:docs"});
         ASSERT_EQ(first.ExitCode, 0) << first.Out << first.Err;
         ASSERT_THAT(Files(Dev("docs")), ElementsAre("sub/a.txt", "sub/b.txt", "top.txt"));
