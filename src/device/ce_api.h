@@ -156,8 +156,7 @@ using PFN_CeFindAllFiles = BOOL (*)(const WCHAR* path, DWORD flags, DWORD* found
 using PFN_CeRapiFreeBuffer = HRESULT (*)(void* buffer);
 using PFN_CeGetTempPath = DWORD (*)(DWORD bufferLength, WCHAR* buffer);
 using PFN_CeMoveFile = BOOL (*)(const WCHAR* existingName, const WCHAR* newName);
-using PFN_CeCopyFile = BOOL (*)(const WCHAR* existingName, const WCHAR* newName,
-                                BOOL failIfExists);
+using PFN_CeCopyFile = BOOL (*)(const WCHAR* existingName, const WCHAR* newName, BOOL failIfExists);
 using PFN_CeCreateProcess = BOOL (*)(const WCHAR* applicationName, const WCHAR* commandLine,
                                      SECURITY_ATTRIBUTES* processAttributes,
                                      SECURITY_ATTRIBUTES* threadAttributes, BOOL inheritHandles,
@@ -169,16 +168,15 @@ using PFN_CeRegEnumKeyEx = LONG (*)(HKEY key, DWORD index, WCHAR* name, DWORD* n
                                     FILETIME* lastWriteTime);
 using PFN_CeRegDeleteKey = LONG (*)(HKEY key, const WCHAR* subKey);
 using PFN_CeRegDeleteValue = LONG (*)(HKEY key, const WCHAR* valueName);
-using PFN_CeRegEnumValue = LONG (*)(HKEY key, DWORD index, WCHAR* valueName,
-                                    DWORD* valueNameLength, DWORD* reserved, DWORD* type,
-                                    BYTE* data, DWORD* dataBytes);
+using PFN_CeRegEnumValue = LONG (*)(HKEY key, DWORD index, WCHAR* valueName, DWORD* valueNameLength,
+                                    DWORD* reserved, DWORD* type, BYTE* data, DWORD* dataBytes);
 using PFN_CeRegQueryInfoKey = LONG (*)(HKEY key, WCHAR* keyClass, DWORD* classLength,
                                        DWORD* reserved, DWORD* subKeys, DWORD* maxSubKeyLength,
                                        DWORD* maxClassLength, DWORD* values,
                                        DWORD* maxValueNameLength, DWORD* maxValueLength,
                                        DWORD* securityDescriptorBytes, FILETIME* lastWriteTime);
-using PFN_CeRegSetValueEx = LONG (*)(HKEY key, const WCHAR* valueName, DWORD reserved,
-                                     DWORD type, const BYTE* data, DWORD dataBytes);
+using PFN_CeRegSetValueEx = LONG (*)(HKEY key, const WCHAR* valueName, DWORD reserved, DWORD type,
+                                     const BYTE* data, DWORD dataBytes);
 
 // Optional: a simulated device maps a device path to the host folder behind it, so that
 // "open in the file manager" has something to open. Real libraries lack it.
@@ -191,15 +189,15 @@ using PFN_CeGetLastError = DWORD (*)();
 
 // The names bound, in lookup order.
 inline constexpr const char* kEntryPointNames[] = {
-    "CeRapiInit",        "CeRapiInitEx",        "CeGetVersionEx",      "CeFindFirstFile",
-    "CeFindNextFile",    "CeFindClose",         "CeRapiUninit",        "CeRegOpenKeyEx",
-    "CeRegQueryValueEx", "CeRegCloseKey",       "CeDeleteFile",        "CeCreateFile",
-    "CeReadFile",        "CeGetFileTime",       "CeGetFileSize",       "CeCloseHandle",
-    "CeGetFileAttributes", "CeCreateDirectory", "CeWriteFile",         "CeSetFileTime",
-    "CeSetFileAttributes", "CeRemoveDirectory", "CeRegCreateKeyEx",    "CeFindAllFiles",
-    "CeRapiFreeBuffer",  "CeGetTempPath",       "CeMoveFile",          "CeCopyFile",
-    "CeCreateProcess",   "CeRegEnumKeyEx",      "CeRegDeleteKey",      "CeRegDeleteValue",
-    "CeRegEnumValue",    "CeRegQueryInfoKey",   "CeRegSetValueEx",
+    "CeRapiInit",          "CeRapiInitEx",      "CeGetVersionEx",   "CeFindFirstFile",
+    "CeFindNextFile",      "CeFindClose",       "CeRapiUninit",     "CeRegOpenKeyEx",
+    "CeRegQueryValueEx",   "CeRegCloseKey",     "CeDeleteFile",     "CeCreateFile",
+    "CeReadFile",          "CeGetFileTime",     "CeGetFileSize",    "CeCloseHandle",
+    "CeGetFileAttributes", "CeCreateDirectory", "CeWriteFile",      "CeSetFileTime",
+    "CeSetFileAttributes", "CeRemoveDirectory", "CeRegCreateKeyEx", "CeFindAllFiles",
+    "CeRapiFreeBuffer",    "CeGetTempPath",     "CeMoveFile",       "CeCopyFile",
+    "CeCreateProcess",     "CeRegEnumKeyEx",    "CeRegDeleteKey",   "CeRegDeleteValue",
+    "CeRegEnumValue",      "CeRegQueryInfoKey", "CeRegSetValueEx",
 };
 static_assert(std::size(kEntryPointNames) == 35);
 

@@ -78,8 +78,8 @@ public:
     ce::BOOL CeCloseHandle(ce::HANDLE object);
     ce::DWORD CeGetFileAttributes(const ce::WCHAR* fileName);
     ce::BOOL CeCreateDirectory(const ce::WCHAR* pathName, ce::SECURITY_ATTRIBUTES* security);
-    ce::BOOL CeWriteFile(ce::HANDLE file, const void* buffer, ce::DWORD toWrite,
-                         ce::DWORD* written, ce::OVERLAPPED* overlapped);
+    ce::BOOL CeWriteFile(ce::HANDLE file, const void* buffer, ce::DWORD toWrite, ce::DWORD* written,
+                         ce::OVERLAPPED* overlapped);
     ce::BOOL CeSetFileTime(ce::HANDLE file, const ce::FILETIME* creation,
                            const ce::FILETIME* lastAccess, const ce::FILETIME* lastWrite);
     ce::BOOL CeSetFileAttributes(const ce::WCHAR* fileName, ce::DWORD attributes);

@@ -14,8 +14,7 @@ std::string AmbiguousDeviceExt(const std::vector<TConvertInfo>& list,
                                const std::vector<std::string>& targets)
 {
     // A job without patterns takes every file.
-    const engine::PatternList covered(targets.empty() ? std::vector<std::string>{"*.*"}
-                                                      : targets);
+    const engine::PatternList covered(targets.empty() ? std::vector<std::string>{"*.*"} : targets);
     for (const TConvertInfo& info : list) {
         if (ConvertsNothing(info, 0) || common::SameTextAsciiNoCase(info.PCExt, info.CeExt))
             continue;

@@ -794,10 +794,10 @@ void TJobForm::AddExceptDir()
                           PromptIcon::Information);
         return;
     }
-    int side = Direction() == storage::kPathPcToCe   ? kSelectPc
-               : Direction() == storage::kPathCeToPc ? kSelectCe
-                                                     : m_prompts.AskFolderSide(this,
-                                                                               DeviceConnected());
+    int side = Direction() == storage::kPathPcToCe ? kSelectPc
+               : Direction() == storage::kPathCeToPc
+                   ? kSelectCe
+                   : m_prompts.AskFolderSide(this, DeviceConnected());
     const auto addFolder = [this](QString text) {
         if (text.endsWith(u'\\'))
             text.chop(1);
@@ -940,8 +940,7 @@ void TJobForm::ApplyStoredFilters(int32_t direction)
         storage::LoadJobSettings(*file, storage::JobDefaults::Editor);
     dialogs::ApplyStoredFilters(*m_varnock, m_convertList, stored.Filters, direction,
                                 [this](const QString& text) {
-                                    m_prompts.Message(this, tr("Error"), text,
-                                                      PromptIcon::Error);
+                                    m_prompts.Message(this, tr("Error"), text, PromptIcon::Error);
                                 });
 }
 
@@ -977,8 +976,8 @@ void TJobForm::OpenFilterChoices()
     m_filterForm->OpenChoices(*m_varnock, m_convertList[static_cast<std::size_t>(index)],
                               Direction());
     const QRect rowRect = m_filterView1->visualItemRect(row);
-    const QPoint at = m_filterView1->viewport()->mapToGlobal(
-        QPoint(rowRect.left() + firstColumn, rowRect.top()));
+    const QPoint at =
+        m_filterView1->viewport()->mapToGlobal(QPoint(rowRect.left() + firstColumn, rowRect.top()));
     m_filterForm->move(at);
     m_filterForm->show();
     m_filterForm->raise();

@@ -102,8 +102,7 @@ ce::HANDLE CreateArchiveFile(device::TRapiFunc& api, const std::string& path)
 void DeleteOwnFile(RunContext& context, const std::string& path)
 {
     for (int attempt = 0; attempt < kDeleteAttempts; ++attempt) {
-        if (device::DeviceDeleteFile(context.Api, path) ||
-            !device::DeviceExists(context.Api, path))
+        if (device::DeviceDeleteFile(context.Api, path) || !device::DeviceExists(context.Api, path))
             return;
         SafeWait(kRetryWaitMs, context.Sleeper);
     }

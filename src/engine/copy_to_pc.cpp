@@ -103,8 +103,8 @@ bool CopyToPC(const std::string& ceSource, const std::string& pcDest, bool pcRec
     // the copy) goes, and the new file is made afresh without following links.
     const std::string temporary = PcTemporaryPath(pcDest);
     RemovePcFile(temporary);
-    PcFd target(::open(temporary.c_str(),
-                       O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
+    PcFd target(
+        ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
     if (!target.Valid())
         return fail(trOpenPC);
 

@@ -144,9 +144,9 @@ void TJobExec::ClearLeftovers(const TJobInfo& job)
         if (!ClearLeftover(leftover, m_api))
             continue; // tried again by the next run that meets it
         const int message = leftover.RestoreTo.empty() ? kMsgLeftoverDeleted : kMsgLeftoverRestored;
-        const std::string path =
-            leftover.RestoreTo.empty() ? leftover.Path
-                                       : storage::TransferPathText(leftover.Path, leftover.RestoreTo);
+        const std::string path = leftover.RestoreTo.empty()
+                                     ? leftover.Path
+                                     : storage::TransferPathText(leftover.Path, leftover.RestoreTo);
         const std::string line = m_recorder.AddCommand(job.Name, path, common::GetStr(message));
         m_observer.RunNotice(job.Name, line);
     }

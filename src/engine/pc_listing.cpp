@@ -81,13 +81,13 @@ PcFolderListing::PcFolderListing(const std::string& folder)
     });
 }
 
-std::pair<const uint32_t*, const uint32_t*> PcFolderListing::CaseGroup(
-    const std::string& name) const
+std::pair<const uint32_t*, const uint32_t*>
+PcFolderListing::CaseGroup(const std::string& name) const
 {
     const uint32_t* begin = m_byCase.data();
     const uint32_t* end = begin + m_byCase.size();
-    const uint32_t* first = std::lower_bound(
-        begin, end, name, [&](uint32_t index, const std::string& key) {
+    const uint32_t* first =
+        std::lower_bound(begin, end, name, [&](uint32_t index, const std::string& key) {
             return CaseLess(m_entries[index].Name, key);
         });
     const uint32_t* last = first;

@@ -204,10 +204,7 @@ private:
         Hold(key);
     }
 
-    static std::string PcReason(int error)
-    {
-        return std::strerror(error != 0 ? error : EIO);
-    }
+    static std::string PcReason(int error) { return std::strerror(error != 0 ? error : EIO); }
 
     void Append(TCopyCommand command, const TFilter* filter)
     {
@@ -303,9 +300,8 @@ private:
         // The counterpart folder is read once, before its device folder is walked.
         std::shared_ptr<const PcFolderListing> pcListing;
         if (pcDir.MayExist) {
-            pcListing = m_listings != nullptr
-                            ? m_listings->Get(pcDir.Path, true)
-                            : std::make_shared<const PcFolderListing>(pcDir.Path);
+            pcListing = m_listings != nullptr ? m_listings->Get(pcDir.Path, true)
+                                              : std::make_shared<const PcFolderListing>(pcDir.Path);
             if (!pcListing->Readable()) {
                 HoldUnreadable(pcDir.Path, relDir, PcReason(pcListing->Error()));
                 return true;

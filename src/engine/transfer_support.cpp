@@ -90,8 +90,8 @@ bool IsTemporaryName(const std::string& fileName)
 std::string SetAsideOriginal(const std::string& fileName)
 {
     const size_t suffix = sizeof(kSetAsideSuffix) - 1;
-    if (TemporaryKindOf(fileName) != TemporaryKind::SetAside || !EndsWith(fileName, kSetAsideSuffix) ||
-        fileName.size() <= suffix + 1)
+    if (TemporaryKindOf(fileName) != TemporaryKind::SetAside ||
+        !EndsWith(fileName, kSetAsideSuffix) || fileName.size() <= suffix + 1)
         return {};
     return fileName.substr(1, fileName.size() - suffix - 1);
 }

@@ -12,7 +12,8 @@ std::string ErrorLogPath(const std::string& jobFilePath)
 {
     const size_t slash = jobFilePath.find_last_of('/');
     const size_t dot = jobFilePath.find_last_of('.');
-    const bool hasExtension = dot != std::string::npos && (slash == std::string::npos || dot > slash);
+    const bool hasExtension =
+        dot != std::string::npos && (slash == std::string::npos || dot > slash);
     std::string path = hasExtension ? jobFilePath.substr(0, dot) : jobFilePath;
     path += kErrorLogExtension;
     return path;

@@ -71,7 +71,9 @@ void ReadBinaryRecord(const std::string& path, std::vector<TLogData>& list)
         return;
     const size_t before = list.size();
     bool ok = false;
-    struct stat info{};
+    struct stat info
+    {
+    };
     unsigned char head[kCountBytes];
     if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && ReadFully(fd, head, kCountBytes, 0)) {
         const uint64_t count = GetLe32(head);
@@ -82,7 +84,8 @@ void ReadBinaryRecord(const std::string& path, std::vector<TLogData>& list)
         std::vector<unsigned char> block;
         off_t offset = kCountBytes;
         for (uint64_t done = 0; ok && done < count;) {
-            const size_t n = static_cast<size_t>(std::min<uint64_t>(kEntriesPerBlock, count - done));
+            const size_t n =
+                static_cast<size_t>(std::min<uint64_t>(kEntriesPerBlock, count - done));
             block.resize(n * kEntryBytes);
             ok = ReadFully(fd, block.data(), block.size(), offset);
             for (size_t i = 0; ok && i < n; ++i) {
@@ -189,7 +192,8 @@ std::string LastRecordPath(const std::string& jobFilePath)
 {
     const size_t slash = jobFilePath.find_last_of('/');
     const size_t dot = jobFilePath.find_last_of('.');
-    const bool hasExtension = dot != std::string::npos && (slash == std::string::npos || dot > slash);
+    const bool hasExtension =
+        dot != std::string::npos && (slash == std::string::npos || dot > slash);
     return (hasExtension ? jobFilePath.substr(0, dot) : jobFilePath) + kLastRecordExtension;
 }
 
@@ -243,8 +247,8 @@ bool WriteLastStatus(IniFile& jobFile, const std::string& status)
 
 double FileTimeToDateTime(const ce::FILETIME& time)
 {
-    const uint64_t ticks =
-        static_cast<uint64_t>(time.dwHighDateTime) << 32 | static_cast<uint64_t>(time.dwLowDateTime);
+    const uint64_t ticks = static_cast<uint64_t>(time.dwHighDateTime) << 32 |
+                           static_cast<uint64_t>(time.dwLowDateTime);
     const uint64_t ms = ticks / 10000; // the calendar form keeps milliseconds
     const int64_t day = static_cast<int64_t>(ms / kMsPerDay) - kDaysFrom1601To1899;
     const double fraction = static_cast<double>(ms % kMsPerDay) / static_cast<double>(kMsPerDay);

@@ -93,8 +93,8 @@ TEST_P(UnreadableDeviceFolder, PlansNothingBelowItAndKeepsItsRecord)
     EXPECT_FALSE(CommandBelow("sub"));
     ASSERT_EQ(IssueKinds(), std::vector<TPlanIssueKind>{TPlanIssueKind::UnreadableFolder});
     EXPECT_EQ(m_job.PlanIssues[0].Path, Ce("sub"));
-    EXPECT_EQ(KeptNames(), (std::vector<std::string>{"sub", "sub\\a.txt", "sub\\b.txt",
-                                                     "top.txt"}));
+    EXPECT_EQ(KeptNames(),
+              (std::vector<std::string>{"sub", "sub\\a.txt", "sub\\b.txt", "top.txt"}));
 }
 
 const UnreadableRow kUnreadableRows[] = {
@@ -180,19 +180,16 @@ TEST_P(PcItemLeftAlone, NeitherSideIsTouchedAndItIsReportedOnce)
     EXPECT_EQ(Plan(), 0);
     ASSERT_EQ(IssueKinds(), std::vector<TPlanIssueKind>{TPlanIssueKind::LeftAlone});
     EXPECT_EQ(m_job.PlanIssues[0].Path, Pc("photos"));
-    const std::vector<std::string> kept =
-        row.folder ? std::vector<std::string>{"photos", "photos\\a.jpg"}
-                   : std::vector<std::string>{"photos"};
+    const std::vector<std::string> kept = row.folder
+                                              ? std::vector<std::string>{"photos", "photos\\a.jpg"}
+                                              : std::vector<std::string>{"photos"};
     EXPECT_EQ(KeptNames(), kept);
 }
 
 const LeftAloneRow kLeftAloneRows[] = {
-    {"LinkedFolderBothWays", 0, true, false},
-    {"LinkedFolderSyncToDevice", 1, true, false},
-    {"LinkedFolderSyncToPc", 2, true, false},
-    {"LinkedFileBothWays", 0, false, false},
-    {"LinkedFileSyncToDevice", 1, false, false},
-    {"SpecialFileBothWays", 0, false, true},
+    {"LinkedFolderBothWays", 0, true, false},    {"LinkedFolderSyncToDevice", 1, true, false},
+    {"LinkedFolderSyncToPc", 2, true, false},    {"LinkedFileBothWays", 0, false, false},
+    {"LinkedFileSyncToDevice", 1, false, false}, {"SpecialFileBothWays", 0, false, true},
 };
 
 INSTANTIATE_TEST_SUITE_P(Rows, PcItemLeftAlone, testing::ValuesIn(kLeftAloneRows),

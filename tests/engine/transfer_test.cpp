@@ -133,8 +133,7 @@ TEST_F(TransferTest, CopyToCeWithoutAProbeStillSetsAsideWhatIsInTheWay)
             DeviceFile("dir/" + name, "old");
         else if (std::string(row.inTheWay) == "folder")
             std::filesystem::create_directories(Host("dir/" + name));
-        EXPECT_EQ(CopyToCE(Pc(name), "\\dir\\" + name, false, {}, *m_context, false),
-                  row.succeeds)
+        EXPECT_EQ(CopyToCE(Pc(name), "\\dir\\" + name, false, {}, *m_context, false), row.succeeds)
             << row.intent;
         EXPECT_EQ(m_context->LastError, row.code) << row.intent;
         if (row.succeeds) {

@@ -1,6 +1,7 @@
 #include "fault_matrix.h"
 
 #include "common/messages.h"
+#include "engine/file_times.h"
 #include "engine/records.h"
 #include "engine/transfer.h"
 #include "pc_write_faults.h"
@@ -144,6 +145,16 @@ std::vector<std::string> FaultMatrix::PcWriteFolders() const
     return {PcRoot(), m_rig.DataDir()};
 }
 
+std::vector<std::string> FaultMatrix::PcFolders() const
+{
+    std::vector<std::string> folders{PcRoot()};
+    for (const auto& [path, item] : m_preparedTrees.Pc) {
+        if (item.Kind == TreeItem::Type::Folder)
+            folders.push_back(PcRoot() + "/" + path);
+    }
+    return folders;
+}
+
 FaultMatrix::Trees FaultMatrix::CaptureTrees() const
 {
     return {ReadTree(PcRoot()), ReadTree(m_rig.DeviceHost()), ReadTree(m_rig.DataDir()),
@@ -204,6 +215,10 @@ bool FaultMatrix::Prepare()
     WriteTree(DeviceJobHost(), sides.Device);
     m_preparedTrees = CaptureTrees();
     m_prepared = SnapshotOf(m_preparedTrees);
+    std::vector<storage::TLogData> record;
+    storage::ReadLastLog(record, storage::IniFile(m_rig.JobFile(kJobName)));
+    for (const storage::TLogData& entry : record)
+        m_preparedRecord.emplace(entry.Name, engine::FileTimeToU64(entry.Time));
 
     // The clean run: where its commands and waits are, and what it leaves.
     int command = 0;
@@ -249,6 +264,7 @@ RunRecord FaultMatrix::RunCase(const FaultCase& faultCase)
     m_rig.OnCommandStarted = nullptr;
     m_rig.OnSleep = nullptr;
     DisarmPcWriteFault();
+    DisarmPcFolderFault();
     m_rig.ClearDeviceFaults();
     std::vector<std::string> problems;
     if (!m_rig.Plug())
@@ -420,6 +436,9 @@ void FaultMatrix::CheckRecords(const Snapshot& after, const RunRecord& run,
         const std::string path = ToTreePath(entry.Name);
         const bool zero = storage::FileTimeToDateTime(entry.Time) <= 0.0;
         zeroTime.emplace(path, zero);
+        // Kept as it was: the run left the item alone (a folder it could not read).
+        if (m_preparedRecord.count({entry.Name, engine::FileTimeToU64(entry.Time)}) != 0)
+            continue;
         const std::string pc = StateOf(after.Pc, path);
         const std::string device = StateOf(after.Device, path);
         if (!zero && (pc == "absent" || pc != device))

@@ -11,6 +11,7 @@
 #include "tree_snapshot.h"
 
 #include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -61,6 +62,8 @@ public:
     FaultRig& Rig() { return m_rig; }
     std::string PcRoot() const;
     std::vector<std::string> PcWriteFolders() const;
+    // The job's PC folder and every folder below it as prepared, as full paths.
+    std::vector<std::string> PcFolders() const;
 
     // Puts the prepared state back, runs with the case armed, disarms, and checks; then the
     // second and third runs. Returns the faulted run for case-specific checks.
@@ -106,6 +109,8 @@ private:
     Snapshot m_prepared;
     Snapshot m_planned;
     ReferenceRun m_reference;
+    // The record as prepared: an entry a run kept as it was claims nothing new.
+    std::set<std::pair<std::string, uint64_t>> m_preparedRecord;
 };
 
 } // namespace tervane::faults

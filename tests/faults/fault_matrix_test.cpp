@@ -95,6 +95,25 @@ TEST_P(FaultMatrixTest, EachPcWriteFails)
     }
 }
 
+TEST_P(FaultMatrixTest, EachPcFolderCannotBeRead)
+{
+    for (const std::string& folder : m_matrix->PcFolders()) {
+        const RunRecord run =
+            m_matrix->RunCase({"PC folder " + folder + " cannot be read",
+                               [folder](FaultRig&) { ArmPcFolderFault(folder); }});
+        EXPECT_EQ(run.Summary.ItemsRefused, 1) << folder;
+    }
+}
+
+TEST_P(FaultMatrixTest, DeviceSizesStayZero)
+{
+    const RunRecord run =
+        m_matrix->RunCase({"device sizes read 0", [](FaultRig& rig) {
+                               rig.InjectDeviceFault("TERVANE_DEVSIM_ZERO_SIZES", "100000");
+                           }});
+    EXPECT_GT(run.Failed(), 0);
+}
+
 // A device operation failing at its n-th call, width calls in a row so that the run's own
 // retries fail as well.
 struct DeviceFault
@@ -112,6 +131,9 @@ constexpr DeviceFault kDeviceFaults[] = {
     {"delete", "TERVANE_DEVSIM_FAIL_DELETE", 1},
     {"folder creation", "TERVANE_DEVSIM_FAIL_MKDIR", 1},
     {"folder removal", "TERVANE_DEVSIM_FAIL_RMDIR", 8},
+    // A device folder that cannot be listed, at once or part way.
+    {"folder search", "TERVANE_DEVSIM_FAIL_FIND", 1},
+    {"folder search step", "TERVANE_DEVSIM_FAIL_FIND_NEXT", 1},
 };
 
 // Runs past the last call of an operation change nothing; this many in a row end the walk.
@@ -129,7 +151,7 @@ TEST_P(FaultMatrixTest, EachDeviceCallFails)
             const RunRecord run = m_matrix->RunCase(
                 {std::string("device ") + fault.Name + " " + calls + " fails",
                  [&fault, calls](FaultRig& rig) { rig.InjectDeviceFault(fault.Variable, calls); }});
-            quiet = run.Failed() == 0 ? quiet + 1 : 0;
+            quiet = run.Failed() + run.Summary.ItemsRefused == 0 ? quiet + 1 : 0;
         }
     }
 }

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cerrno>
 #include <climits>
+#include <dirent.h>
 #include <dlfcn.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -16,6 +17,8 @@ std::atomic<bool> g_armed{false};
 std::atomic<int> g_failAt{0};
 std::atomic<int> g_count{0};
 std::atomic<bool> g_fired{false};
+std::string g_unreadable; // written only while disarmed
+std::atomic<bool> g_unreadableArmed{false};
 
 bool Below(const std::string& path, const std::string& folder)
 {
@@ -82,6 +85,23 @@ void DisarmPcWriteFault()
     g_armed.store(false);
 }
 
+void ArmPcFolderFault(std::string folder)
+{
+    g_unreadableArmed.store(false);
+    g_unreadable = std::move(folder);
+    g_unreadableArmed.store(true);
+}
+
+void DisarmPcFolderFault()
+{
+    g_unreadableArmed.store(false);
+}
+
+bool PcFolderUnreadable(const char* path)
+{
+    return g_unreadableArmed.load() && path != nullptr && g_unreadable == path;
+}
+
 int PcWritesCounted()
 {
     return g_count.load();
@@ -103,4 +123,15 @@ extern "C" ssize_t write(int fd, const void* data, size_t size)
         return -1;
     }
     return next(fd, data, size);
+}
+
+extern "C" DIR* opendir(const char* name)
+{
+    using OpenDirFunction = DIR* (*)(const char*);
+    static const auto next = reinterpret_cast<OpenDirFunction>(::dlsym(RTLD_NEXT, "opendir"));
+    if (tervane::faults::PcFolderUnreadable(name)) {
+        errno = EACCES;
+        return nullptr;
+    }
+    return next(name);
 }

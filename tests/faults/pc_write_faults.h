@@ -1,6 +1,6 @@
-// Fails one chosen write to PC files. The fault test program defines write(2) itself, so every
-// write the engine and the storage layer make passes through here; this works the same for root
-// and for a normal user, where permission tricks would not.
+// Fails one chosen write to PC files, or the reading of one PC folder. The fault test program
+// defines write(2) itself, so every write the engine and the storage layer make passes through
+// here; this works the same for root and for a normal user, where permission tricks would not.
 #pragma once
 
 #include <string>
@@ -16,6 +16,10 @@ void CountPcWrites(std::vector<std::string> folders);
 void DisarmPcWriteFault();
 // Writes counted since the last Arm or Count.
 int PcWritesCounted();
+// From now on, opening the folder at exactly this path fails as for a user without the right to
+// read it (EACCES), root included.
+void ArmPcFolderFault(std::string folder);
+void DisarmPcFolderFault();
 bool PcWriteFaultFired();
 
 } // namespace tervane::faults

@@ -8,9 +8,9 @@
 namespace tervane::integration {
 namespace {
 
-using ::testing::Not;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
+using ::testing::Not;
 
 constexpr int64_t kOld = 1700000000;
 constexpr int64_t kNew = 1700003600;
@@ -134,7 +134,8 @@ TEST_F(RunSafetyTest, PcFolderReplacedByALinkIsLeftAloneOnBothSides)
         EXPECT_EQ(result.ExitCode, 0) << result.Out << result.Err;
         EXPECT_THAT(result.Out, HasSubstr("Left alone"));
     }
-    EXPECT_THAT(Files(Dev("docs")), ElementsAre("sub/a.txt", "sub/b.txt", "sub/new.txt", "top.txt"));
+    EXPECT_THAT(Files(Dev("docs")),
+                ElementsAre("sub/a.txt", "sub/b.txt", "sub/new.txt", "top.txt"));
     EXPECT_EQ(TreeListing(Path("elsewhere")), elsewhere);
     EXPECT_TRUE(fs::is_symlink(Pc("docs", "sub")));
 }

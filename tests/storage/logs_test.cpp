@@ -79,13 +79,12 @@ INSTANTIATE_TEST_SUITE_P(
                  Concat({{"stray", "lines"}, Session("1", 12)})},
         TrimCase{"NoEndMarkerIsNotTrimmed", Lines(12, "x"), 10, Lines(12, "x")},
         TrimCase{"TextBeforeTheFirstEndMarkerGoesWithTheOldestSession",
-                 Concat({{"[-SessionStart-]", "interrupted"}, Session("1", 5), Session("2", 5)}),
-                 9, Session("2", 5)},
+                 Concat({{"[-SessionStart-]", "interrupted"}, Session("1", 5), Session("2", 5)}), 9,
+                 Session("2", 5)},
         TrimCase{"EndMarkerComparedWithoutCase",
                  Concat({{"[-sessionstart-]", "[-SESSIONEND-]"}, Session("2", 5)}), 5,
                  Session("2", 5)},
-        TrimCase{"WithinTheMaximumNothingChanges",
-                 Concat({Session("1", 5), Session("2", 5)}), 10,
+        TrimCase{"WithinTheMaximumNothingChanges", Concat({Session("1", 5), Session("2", 5)}), 10,
                  Concat({Session("1", 5), Session("2", 5)})},
         TrimCase{"ZeroKeepsTheNewestSession", Concat({Session("1", 5), Session("2", 6)}), 0,
                  Session("2", 6)}),
@@ -140,9 +139,10 @@ TEST_F(SessionLogTest, StoppedRunEndsWithForcedTerminationTimeAndEndMarker)
     ASSERT_TRUE(EndSession(LogPath(), session, true, " 2026/12/15 10:05:00", 1000));
 
     EXPECT_TRUE(session.empty());
-    EXPECT_EQ(ReadBytes(LogPath()),
-              "[-SessionStart-]\r\n[ 2026/12/15 10:00:00]\r\n'Daily','/pc/a','Success of the copy'\r\n"
-              "-,-,Forced termination\r\n[ 2026/12/15 10:05:00]\r\n[-SessionEnd-]\r\n");
+    EXPECT_EQ(
+        ReadBytes(LogPath()),
+        "[-SessionStart-]\r\n[ 2026/12/15 10:00:00]\r\n'Daily','/pc/a','Success of the copy'\r\n"
+        "-,-,Forced termination\r\n[ 2026/12/15 10:05:00]\r\n[-SessionEnd-]\r\n");
 }
 
 TEST_F(SessionLogTest, SessionIsAppendedAndTheLogTrimmed)
@@ -168,9 +168,9 @@ TEST_F(SessionLogTest, ExistingLinesEndedByLineFeedsAreKept)
 
     ASSERT_TRUE(EndSession(LogPath(), session, false, kNow, 100));
 
-    EXPECT_EQ(FileLines(), (Lines{"old one", "old two", "old three", "[-SessionStart-]",
-                                  "[ 2026/12/15 10:00:00]", "[ 2026/12/15 10:00:00]",
-                                  "[-SessionEnd-]"}));
+    EXPECT_EQ(FileLines(),
+              (Lines{"old one", "old two", "old three", "[-SessionStart-]",
+                     "[ 2026/12/15 10:00:00]", "[ 2026/12/15 10:00:00]", "[-SessionEnd-]"}));
 }
 
 TEST_F(SessionLogTest, UnreadableLogIsKeptUnderTheBackupNameAndStartedAnew)
@@ -295,7 +295,8 @@ TEST_F(LogTextsTest, SizeMismatchOnACopyToThePcMakesThisErrorLine)
     const std::string line =
         ErrorLine(CommandErrorLinePath(kCopyToPc, "/pc/a.txt", "\\My Documents\\a.txt", false),
                   CommandFailureText(kCopyToPc, 3, false));
-    EXPECT_EQ(line, "\\My Documents\\a.txt : Size disagreement occurred during the copy from CE to PC.");
+    EXPECT_EQ(line,
+              "\\My Documents\\a.txt : Size disagreement occurred during the copy from CE to PC.");
 }
 
 TEST_F(LogTextsTest, PerKindTextsAndPaths)

@@ -22,8 +22,8 @@ namespace {
 // What a call answers while no device is there: ERROR_NOT_READY.
 constexpr ce::DWORD kNotConnectedError = 21;
 
-ce::CE_FIND_DATA MakeFindData(const Connection& connection, const struct stat& info,
-                              bool topLevel, const std::string& name, const std::u16string& wide)
+ce::CE_FIND_DATA MakeFindData(const Connection& connection, const struct stat& info, bool topLevel,
+                              const std::string& name, const std::u16string& wide)
 {
     ce::CE_FIND_DATA data{};
     data.dwFileAttributes = AttributesOf(connection, info, topLevel, name);
@@ -61,8 +61,9 @@ bool ListFolder(const Connection& connection, const HostEntry& folder, const std
     std::vector<std::pair<std::string, std::string>> names; // folded, as spelled
     while (const dirent* child = ::readdir(dir)) {
         const std::string name = child->d_name;
-        if (name == "." || name == ".." || (foldersOnly && child->d_type != DT_DIR &&
-                                            child->d_type != DT_LNK && child->d_type != DT_UNKNOWN))
+        if (name == "." || name == ".." ||
+            (foldersOnly && child->d_type != DT_DIR && child->d_type != DT_LNK &&
+             child->d_type != DT_UNKNOWN))
             continue;
         if (!matchAll && !WildcardMatch(pattern, name))
             continue;
@@ -155,8 +156,7 @@ void KeepAskedFields(ce::CE_FIND_DATA& data, ce::DWORD flags)
 
 } // namespace
 
-ce::HANDLE DeviceSimulator::CeFindFirstFile(const ce::WCHAR* fileName,
-                                            ce::CE_FIND_DATA* findData)
+ce::HANDLE DeviceSimulator::CeFindFirstFile(const ce::WCHAR* fileName, ce::CE_FIND_DATA* findData)
 {
     std::string path;
     const auto connection = LiveWithPath(fileName, path);

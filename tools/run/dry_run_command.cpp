@@ -112,9 +112,9 @@ int DryRunCommand::Execute()
             m_terminal.WriteLine(CommandKindName(command.Kind) + "\t" + command.PCPath + "\t" +
                                  command.CePath);
         for (const engine::TLeftover& leftover : job.Leftovers)
-            m_terminal.WriteLine(std::string(leftover.RestoreTo.empty() ? "leftover-delete"
-                                                                        : "leftover-restore") +
-                                 "\t" + leftover.Path + "\t" + leftover.RestoreTo);
+            m_terminal.WriteLine(
+                std::string(leftover.RestoreTo.empty() ? "leftover-delete" : "leftover-restore") +
+                "\t" + leftover.Path + "\t" + leftover.RestoreTo);
         for (const engine::TPlanIssue& issue : job.PlanIssues) {
             m_terminal.WriteError("job " + job.Name + ": " + issue.Path + ": " +
                                   engine::PlanIssueText(issue));
