@@ -2,7 +2,6 @@
 
 #include "common/path_names.h"
 #include "common/text_utils.h"
-#include "device/device_fs.h"
 #include "device/rapi_func.h"
 #include "device/wide_text.h"
 #include "engine/case_insensitive_set.h"
@@ -596,14 +595,22 @@ private:
 
 namespace {
 
-// What a failed find means. A library that cannot tell is asked whether the folder is there.
+// What a failed find means. A library that cannot tell is asked for the whole listing at once,
+// which an empty folder gives with nothing in it and an unreadable one refuses.
 bool NothingToFind(device::TRapiFunc& api, const std::string& searchPath)
 {
     if (const std::optional<ce::DWORD> error = api.CeGetLastError())
         return *error == ce::ERROR_NO_MORE_FILES || *error == ce::ERROR_FILE_NOT_FOUND;
-    const size_t slash = searchPath.rfind('\\');
-    const std::string folder = slash == 0 ? std::string(1, '\\') : searchPath.substr(0, slash);
-    return device::DeviceIsFolder(api, folder);
+    device::WideBuffer path;
+    if (!device::ToWideBuffer(searchPath, path))
+        return false;
+    ce::DWORD count = 0;
+    ce::CE_FIND_DATA* found = nullptr;
+    if (api.CeFindAllFiles(path.data(), ce::FAF_NAME, &count, &found) == 0)
+        return false;
+    if (found != nullptr)
+        api.CeRapiFreeBuffer(found);
+    return count == 0;
 }
 
 bool ListEnded(device::TRapiFunc& api)

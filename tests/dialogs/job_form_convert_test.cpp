@@ -215,6 +215,24 @@ private Q_SLOTS:
         QVERIFY(saved.Filters.empty());
     }
 
+    // Device .txt files could be converted Markdown or the job's own text files: both ways, the
+    // wrong guess would rename or delete untouched files.
+    void twoWayMappingOntoAnotherPcTypeIsRefused()
+    {
+        WriteJob("Job", 0, {Entry(".md", ".txt", kMarkdownToText, kTextToMarkdown)});
+        m_form->PrepareEditJob("Job", 0);
+        m_form->OkButton()->click();
+        QVERIFY(m_form->result() != int(QDialog::Accepted));
+        QCOMPARE(m_prompts->messages.size(), std::size_t{1});
+        QCOMPARE(m_prompts->messages[0].Text,
+                 FormatMsg(1265, {QStringLiteral(".txt"), QStringLiteral(".txt")}));
+
+        WriteJob("OneWay", 1, {Entry(".md", ".txt", kMarkdownToText, "")});
+        m_form->PrepareEditJob("OneWay", 0);
+        m_form->OkButton()->click();
+        QCOMPARE(m_form->result(), int(QDialog::Accepted));
+    }
+
     void newJobStartsWithConversionOff()
     {
         WriteJob("Job", 1, {Entry(".png", ".bmp", kPngToBmp, "")});
