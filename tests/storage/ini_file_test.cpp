@@ -127,9 +127,76 @@ INSTANTIATE_TEST_SUITE_P(
         StoredTextCase{"a closing fence alone stays", "K=close" + kClose, "close" + kClose},
         StoredTextCase{"empty value is not the default", "K=", ""},
         StoredTextCase{"key names ignore letter case", "k=lower", "lower"},
-        StoredTextCase{"line without equals sign is no key", "K", "default"},
+        StoredTextCase{"line without equals sign is the key with an empty value", "K", ""},
         StoredTextCase{"missing key gives the default", "", "default"}),
     IntentName<StoredTextCase>);
+
+// Hand-written files as the platform's profile functions read them.
+struct PlatformReadCase
+{
+    const char* intent;
+    std::string bytes;
+    std::string section;
+    std::string key;
+    bool asInt;           // ReadInt with the default 60, else ReadStr with the default "60"
+    std::string expected; // the value read, as text
+};
+
+class IniPlatformReadTest : public IniFileTest,
+                            public ::testing::WithParamInterface<PlatformReadCase>
+{
+};
+
+TEST_P(IniPlatformReadTest, ReadsWhatThePlatformRead)
+{
+    const PlatformReadCase& c = GetParam();
+    const IniFile ini = WithContent(c.bytes);
+    const std::string read = c.asInt ? std::to_string(ini.ReadInt(c.section, c.key, 60))
+                                     : ini.ReadStr(c.section, c.key, "60");
+    EXPECT_EQ(read, c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    HandWritten, IniPlatformReadTest,
+    ::testing::Values(
+        PlatformReadCase{"dos end of file mark after the last value",
+                         "[Option]\r\nIntervalSec=30\x1A", "Option", "IntervalSec", true, "30"},
+        PlatformReadCase{"dos end of file mark on a line of its own",
+                         "[Option]\r\nIntervalSec=30\r\n\x1A", "Option", "IntervalSec", true,
+                         "30"},
+        PlatformReadCase{"vertical tab and form feed around a value",
+                         "[S]\r\nK=\v\f value \t\f\v\r\n", "S", "K", false, "value"},
+        PlatformReadCase{"vertical tab and form feed around a key name", "[S]\r\n\f K\v=v\r\n",
+                         "S", "K", false, "v"},
+        PlatformReadCase{"vertical tab and form feed around a section name",
+                         "\v[\f S\v]\r\nK=v\r\n", "S", "K", false, "v"},
+        PlatformReadCase{"quotes inside trimmed control characters are removed",
+                         "[S]\r\nK=\v\"q\"\f\r\n", "S", "K", false, "q"},
+        PlatformReadCase{"byte order mark before the first section",
+                         "\xEF\xBB\xBF[Option]\r\nIntervalSec=30\r\n", "Option", "IntervalSec",
+                         true, "30"},
+        PlatformReadCase{"byte order mark later in the file is text",
+                         "[S]\r\n\xEF\xBB\xBFK=v\r\n", "S", "K", false, "60"},
+        PlatformReadCase{"bracket line without closing bracket is a line of its section",
+                         "[Job]\r\n[note\r\nPCFolder=" + kOpen + "/data" + kClose + "\r\n", "Job",
+                         "PCFolder", false, "/data"},
+        PlatformReadCase{"bracket line without closing bracket is no section",
+                         "[Job]\r\n[note\r\nK=v\r\n", "note", "K", false, "60"},
+        PlatformReadCase{"section name runs to the last closing bracket", "[A]B]\r\nk=1\r\n",
+                         "A]B", "k", false, "1"},
+        PlatformReadCase{"section name cut at the first closing bracket is not found",
+                         "[A]B]\r\nk=1\r\n", "A", "k", false, "60"},
+        PlatformReadCase{"text after the last closing bracket is ignored",
+                         "[S] ; note\r\nK=v\r\n", "S", "K", false, "v"},
+        PlatformReadCase{"key line without equals sign hides a later number",
+                         "[Option]\r\nIntervalSec\r\nIntervalSec=30\r\n", "Option",
+                         "IntervalSec", true, "60"},
+        PlatformReadCase{"key line without equals sign reads as the empty text",
+                         "[Option]\r\n IntervalSec \r\nIntervalSec=30\r\n", "Option",
+                         "IntervalSec", false, ""},
+        PlatformReadCase{"fenced hex number still reads", "[S]\r\nK=" + kOpen + "0x1F" + kClose,
+                         "S", "K", true, "31"}),
+    IntentName<PlatformReadCase>);
 
 struct StoredIntCase
 {
@@ -344,7 +411,16 @@ INSTANTIATE_TEST_SUITE_P(
         WriteCase{"lines ending in LF only are kept", "[S]\nA=1\n[T]\nB=2\n", "T", "B",
                   "[S]\nA=1\n[T]\nB=v\n"},
         WriteCase{"only the first duplicate key changes", "[S]\r\nK=1\r\nK=2\r\n", "S", "K",
-                  "[S]\r\nK=v\r\nK=2\r\n"}),
+                  "[S]\r\nK=v\r\nK=2\r\n"},
+        WriteCase{"key line without equals sign is the one replaced", "[S]\r\nK\r\nK=2\r\n", "S",
+                  "K", "[S]\r\nK=v\r\nK=2\r\n"},
+        WriteCase{"bracket line without closing bracket stays in its section",
+                  "[S]\r\n[note\r\nA=1\r\n[T]\r\n", "S", "K",
+                  "[S]\r\n[note\r\nA=1\r\nK=v\r\n[T]\r\n"},
+        WriteCase{"byte order mark stays first", "\xEF\xBB\xBF[T]\r\nB=2\r\n", "S", "K",
+                  "\xEF\xBB\xBF[T]\r\nB=2\r\n[S]\r\nK=v\r\n"},
+        WriteCase{"section after a byte order mark is found, not added again",
+                  "\xEF\xBB\xBF[S]\r\nK=30\r\n", "S", "K", "\xEF\xBB\xBF[S]\r\nK=v\r\n"}),
     IntentName<WriteCase>);
 
 TEST_F(IniFileTest, ALineBreakInAValueCannotStartALineOfItsOwn)
@@ -488,7 +564,8 @@ INSTANTIATE_TEST_SUITE_P(
         OddFileCase{"invalid utf8", "[S]\r\n\xFF\xFE=\xC0\r\nK=\xE3\x81\r\n", "\xE3\x81"},
         OddFileCase{"very long line",
                     "[S]\r\nA=" + std::string(1 << 20, 'a') + "\r\nK=v\r\n", "v"},
-        OddFileCase{"unclosed section header", "[S\r\nK=v\r\n", "v"},
+        OddFileCase{"line without closing bracket is no section header", "[S\r\nK=v\r\n",
+                    "default"},
         OddFileCase{"empty file", "", "default"}),
     IntentName<OddFileCase>);
 
