@@ -1,5 +1,7 @@
 #include "storage/ini_file.h"
 
+#include "storage/file_lock.h"
+
 #include <gtest/gtest.h>
 
 #include <cctype>
@@ -10,8 +12,10 @@
 #include <sstream>
 #include <string>
 #include <system_error>
+#include <thread>
 #include <vector>
 
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace tervane::storage {
@@ -531,6 +535,96 @@ TEST_F(IniFileTest, WriteIntoAMissingFolderIsRefused)
 {
     IniFile ini(m_folder.File("missing/new.ini"));
     EXPECT_THROW(ini.WriteBool("S", "K", true), IniWriteError);
+}
+
+// Each writer adds its own keys; a write that read the file before the other's replace and
+// renamed its copy over it afterwards would lose the other's key.
+constexpr int kWritesPerWriter = 100;
+
+void WriteOwnKeys(const std::string& path, const std::string& prefix)
+{
+    IniFile ini(path);
+    for (int i = 0; i < kWritesPerWriter; ++i)
+        ini.WriteInt("JobData", prefix + std::to_string(i), i);
+}
+
+std::vector<std::string> LostKeys(const std::string& path)
+{
+    const IniFile ini(path);
+    std::vector<std::string> lost;
+    for (const char* prefix : {"Run", "Window"}) {
+        for (int i = 0; i < kWritesPerWriter; ++i) {
+            const std::string key = prefix + std::to_string(i);
+            if (ini.ReadInt("JobData", key, -1) != i)
+                lost.push_back(key);
+        }
+    }
+    return lost;
+}
+
+TEST_F(IniFileTest, TwoThreadsWritingOneFileKeepEveryKey)
+{
+    WriteFile(m_path, "[JobData]\r\n");
+    std::thread run(WriteOwnKeys, m_path, "Run");
+    std::thread window(WriteOwnKeys, m_path, "Window");
+    run.join();
+    window.join();
+    EXPECT_EQ(LostKeys(m_path), std::vector<std::string>{});
+}
+
+TEST_F(IniFileTest, TwoProcessesWritingOneFileKeepEveryKey)
+{
+    WriteFile(m_path, "[JobData]\r\n");
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        try {
+            WriteOwnKeys(m_path, "Run");
+        } catch (...) {
+            ::_exit(1);
+        }
+        ::_exit(0);
+    }
+    WriteOwnKeys(m_path, "Window");
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_EQ(LostKeys(m_path), std::vector<std::string>{});
+}
+
+TEST_F(IniFileTest, WriterWaitsForTheLockAndWritesTheFileThatReplacedIt)
+{
+    WriteFile(m_path, "[S]\r\nA=1\r\n");
+    IniFile ini(m_path);
+    std::thread writer;
+    {
+        FileLock held;
+        ASSERT_EQ(held.Acquire(m_path, false), FileLock::Result::Held);
+        writer = std::thread([&] { ini.WriteInt("S", "B", 2); });
+        // Replaced while the writer waits, as another writer holding the lock would.
+        const std::string replacement = m_folder.File("replacement");
+        WriteFile(replacement, "[S]\r\nA=5\r\n");
+        fs::rename(replacement, m_path);
+    }
+    writer.join();
+    EXPECT_EQ(OnDisk(), "[S]\r\nA=5\r\nB=2\r\n");
+}
+
+TEST_F(IniFileTest, EditStoresSeveralChangesOnceAndLeavesAMissingFileAlone)
+{
+    IniFile ini = WithContent("[S]\r\nA=1\r\n[Old]\r\nX=1\r\n");
+    EXPECT_TRUE(ini.Edit([](IniChanges& changes) {
+        changes.EraseSection("Old");
+        changes.WriteInt("S", "A", 2);
+        changes.WriteStr("S", "T", "t");
+    }));
+    EXPECT_EQ(OnDisk(), "[S]\r\nA=2\r\nT=" + kOpen + "t" + kClose + "\r\n");
+
+    const std::string absent = m_folder.File("absent.ini");
+    bool ran = false;
+    EXPECT_FALSE(IniFile(absent).Edit([&](IniChanges&) { ran = true; }, false));
+    EXPECT_FALSE(ran);
+    EXPECT_FALSE(fs::exists(absent));
 }
 
 struct OddFileCase
