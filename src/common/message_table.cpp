@@ -300,6 +300,9 @@ constexpr MessageRow kRows[] = {
     {1220,
      "The virtual recycle bin selected on the device is inside the folder of the job.",
      "デバイス上の仮想ごみ箱がジョブのフォルダの中にあります．"},
+    {1230,
+     "A folder name or pattern is too long to be saved (at most 2045 bytes):\n%s",
+     "フォルダ名またはパターンが長すぎるため保存できません（最大2045バイト）：\n%s"},
 };
 // clang-format on
 
