@@ -286,6 +286,8 @@ void IniFile::WriteWinSize(const std::string& section, const std::string& name, 
 
 void IniFile::EraseSection(const std::string& section)
 {
+    if (m_fileName.empty())
+        return; // nothing to erase
     Edit([&](IniChanges& changes) { changes.EraseSection(section); }, false);
 }
 

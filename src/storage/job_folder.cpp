@@ -159,6 +159,11 @@ RenameJobResult RenameJobFiles(const std::string& deviceFolder, const std::strin
     if (SameJobName(oldName, newName))
         return RenameJobResult::Ok;
 
+    // A writer of the old job file finishes first and then finds it gone, so nothing is written
+    // under the old name after the move.
+    FileLock lock;
+    lock.Acquire(JobFilePath(deviceFolder, oldName), false);
+
     std::vector<std::pair<std::string, std::string>> moved;
     std::vector<std::string> stale;
     auto undo = [&] {
@@ -179,8 +184,6 @@ RenameJobResult RenameJobFiles(const std::string& deviceFolder, const std::strin
         }
         moved.emplace_back(from, to);
     }
-    FileLock lock; // a writer of the old file finishes first, so nothing is written after the move
-    lock.Acquire(JobFilePath(deviceFolder, oldName), false);
     if (!RenameNoReplace(JobFilePath(deviceFolder, oldName), JobFilePath(deviceFolder, newName))) {
         undo();
         return RenameJobResult::JobFileMoveFailed;
