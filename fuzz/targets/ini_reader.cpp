@@ -66,10 +66,12 @@ int IniReader(const uint8_t* data, size_t size)
     // A fenced value set in the first section of that name reads back as set.
     const std::string value = "\xA2" + OneLine(text.substr(0, std::min<size_t>(size, 64))) + "\xA3";
     for (const std::string& section : {sections.back(), std::string("JobData")}) {
-        // Names the program could use: no brackets or line breaks, no blanks at either end.
+        // Names the program could use: no brackets or line breaks, nothing the reader trims at
+        // either end.
+        static const std::string kTrimmed(" \t\v\f\x1A");
         if (section.empty() || section.find_first_of("[]\r\n") != std::string::npos ||
-            section.front() == ' ' || section.front() == '\t' || section.back() == ' ' ||
-            section.back() == '\t')
+            kTrimmed.find(section.front()) != std::string::npos ||
+            kTrimmed.find(section.back()) != std::string::npos)
             continue;
         storage::IniText edited(text);
         edited.Set(section, {{"Fuzzed", value}, {"Other", "1"}});

@@ -55,6 +55,9 @@ constexpr int kMsgMoveMode = 1109;
 constexpr int kMsgDirections = 1111;
 constexpr int kMsgRenameFailed = 1112;
 constexpr int kMsgFolderMissing = 1200;
+constexpr int kMsgTooLongToStore = 1230;
+// How much of a refused entry the message shows.
+constexpr int kShownEntryChars = 60;
 
 constexpr int kEdgeMargin = 16;
 constexpr int kButtonGap = 10;
@@ -675,6 +678,13 @@ bool TJobForm::CheckInput()
         if (!clash.empty())
             return refuse(FormatMsg(kMsgAmbiguousConversion, {FromUtf8(clash), FromUtf8(clash)}));
     }
+    // A longer value is read back cut, and the job would then run on another folder or none.
+    if (const QString tooLong = FirstEntryTooLongToStore(); !tooLong.isEmpty()) {
+        const QString shown = tooLong.size() > kShownEntryChars
+                                  ? tooLong.left(kShownEntryChars) + QStringLiteral("...")
+                                  : tooLong;
+        return refuse(FormatMsg(kMsgTooLongToStore, {shown}));
+    }
     if (m_editMode && renamed &&
         storage::RenameJobFiles(m_deviceFolder, m_originalName, name) !=
             storage::RenameJobResult::Ok)
@@ -685,6 +695,22 @@ bool TJobForm::CheckInput()
         m_filtersJob = name;
     }
     return true;
+}
+
+QString TJobForm::FirstEntryTooLongToStore() const
+{
+    QStringList entries{m_edPCFolder->text(),
+                        FromUtf8(storage::CeFolderToStored(ToUtf8(m_edMobileFolder->text())))};
+    if (m_cbCeRecycle->isChecked())
+        entries.append(m_edVertialRecycleFolder->text());
+    entries += Items(*m_lbTargetFiles);
+    entries += Items(*m_lbException);
+    entries += Items(*m_lbExceptFolder);
+    for (const QString& entry : entries) {
+        if (!storage::StoresWhole(ToUtf8(entry)))
+            return entry;
+    }
+    return {};
 }
 
 bool TJobForm::SaveJob()

@@ -171,6 +171,9 @@ private:
     bool DeviceConnected() const;
     std::string JobFilePath(const std::string& name) const;
     std::unique_ptr<storage::IniFile> JobFile(const std::string& name) const;
+    // The first folder, pattern or excluded folder that would not read back whole; empty when
+    // all fit.
+    QString FirstEntryTooLongToStore() const;
 
     DialogPrompts& m_prompts;
     device::TRapiFunc* m_rapi;

@@ -5,8 +5,10 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <fcntl.h>
 #include <filesystem>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <system_error>
 #include <unistd.h>
@@ -20,7 +22,7 @@ namespace {
 // Names the data directory uses for itself; a device of such a name would share or break them
 // (the working folder is emptied at every start).
 constexpr std::array<const char*, 5> kReservedNames = {
-    "temp", "tervane.ini", "tervane.log", "tervane.log.bak", "run.lock"};
+    "temp", "tervane.ini", "tervane.log", "tervane.log.bak", kRunLockFileName};
 
 bool IsReservedName(const std::string& name)
 {
@@ -102,6 +104,37 @@ void DeleteTreeKeepingReadOnly(const std::string& folder)
     ::rmdir(folder.c_str());
 }
 
+// Holds the run lock for as long as it lives when no run holds it; the lock file is created as
+// a run would create it. A lock file that cannot be opened means no run can hold it either.
+class RunLockProbe final
+{
+public:
+    explicit RunLockProbe(const std::string& path)
+        : m_fd(::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600))
+    {
+        if (m_fd < 0)
+            return;
+        int rc;
+        do {
+            rc = ::flock(m_fd, LOCK_EX | LOCK_NB);
+        } while (rc != 0 && errno == EINTR);
+        m_busy = rc != 0 && errno == EWOULDBLOCK;
+    }
+    ~RunLockProbe()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    RunLockProbe(const RunLockProbe&) = delete;
+    RunLockProbe& operator=(const RunLockProbe&) = delete;
+
+    bool RunActive() const { return m_busy; }
+
+private:
+    int m_fd;
+    bool m_busy = false;
+};
+
 } // namespace
 
 std::string DeviceFolderName(const std::string& deviceName)
@@ -165,8 +198,16 @@ std::string DataDir::DeviceMarkerPath(const std::string& deviceName) const
     return DeviceFolder(deviceName) + "/" + kDeviceMarkerName;
 }
 
+std::string DataDir::RunLockPath() const
+{
+    return m_root + kRunLockFileName;
+}
+
 void DataDir::PrepareWorkFolder() const
 {
+    const RunLockProbe probe(RunLockPath());
+    if (probe.RunActive())
+        return; // its staged files are in use
     const std::string work = WorkFolderPath();
     struct stat info{};
     if (::lstat(work.c_str(), &info) == 0 && S_ISLNK(info.st_mode))

@@ -12,6 +12,8 @@ inline constexpr const char* kDeviceMarkerName = "device.dir";
 inline constexpr const char* kWorkFolderName = "Temp";
 inline constexpr const char* kSettingsFileName = "tervane.ini";
 inline constexpr const char* kSessionLogFileName = "tervane.log";
+// Whoever runs jobs holds an advisory lock on this file of the data directory.
+inline constexpr const char* kRunLockFileName = "run.lock";
 // The device name shown while no device is current.
 inline constexpr const char* kNoDeviceName = "-";
 
@@ -47,11 +49,14 @@ public:
     std::string SettingsPath() const;
     std::string SessionLogPath() const;
     std::string WorkFolderPath() const;
+    std::string RunLockPath() const;
     // Root + DeviceFolderName(deviceName).
     std::string DeviceFolder(const std::string& deviceName) const;
     std::string DeviceMarkerPath(const std::string& deviceName) const;
 
-    // At start: empties "Temp" (keeping the folder) or creates it. Failures are silent.
+    // At start: empties "Temp" (keeping the folder) or creates it. While a run holds the run
+    // lock (a command-line run converting through the folder), the folder is left alone, and
+    // no run can start while it is being emptied. Failures are silent.
     void PrepareWorkFolder() const;
     // "Temp", created when missing; empty when it can be neither found nor created.
     std::string WorkFolder() const;

@@ -1,6 +1,7 @@
 #include "storage/ini_file.h"
 
 #include "common/text_utils.h"
+#include "storage/file_lock.h"
 #include "storage/ini_text.h"
 #include "storage/replace_file.h"
 
@@ -143,24 +144,15 @@ bool WriteInPlace(const std::string& path, const std::string& bytes)
     const int fd = ::open(path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
     if (fd < 0)
         return false;
-    bool ok = true;
-    for (size_t done = 0; ok && done < bytes.size();) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        ok = n > 0;
-        if (ok)
-            done += static_cast<size_t>(n);
-    }
+    const bool ok = WriteFully(fd, bytes);
     return ::close(fd) == 0 && ok;
 }
 
 // Replaces the file's contents with bytes through a temporary file renamed over it, so that a
 // crash leaves either the old or the new file. A read-only file is refused. When only the folder
 // refuses new files, the file itself is written in place, as the profile functions would.
-bool StoreBytes(const std::string& path, const std::string& bytes)
+bool StoreBytes(const std::string& target, const std::string& bytes)
 {
-    const std::string target = WriteTarget(path);
     const bool exists = ::access(target.c_str(), F_OK) == 0;
     if (exists && ::access(target.c_str(), W_OK) != 0)
         return false;
@@ -169,21 +161,6 @@ bool StoreBytes(const std::string& path, const std::string& bytes)
     const std::string folder = fs::path(target).parent_path().string();
     return exists && ::access(folder.empty() ? "." : folder.c_str(), W_OK) != 0
            && WriteInPlace(target, bytes);
-}
-
-void WriteKeys(const std::string& path, const std::string& section, const KeyValues& keyValues)
-{
-    if (path.empty())
-        throw IniWriteError(path);
-    const std::string before = LoadBytes(path);
-    IniText text(before);
-    text.Set(section, keyValues);
-    const std::string after = text.Bytes();
-    std::error_code ec;
-    if (after == before && fs::exists(path, ec) && ::access(path.c_str(), W_OK) == 0)
-        return;
-    if (!StoreBytes(path, after))
-        throw IniWriteError(path);
 }
 
 } // namespace
@@ -210,7 +187,7 @@ std::string IniFile::ReadStr(const std::string& section, const std::string& iden
 void IniFile::WriteStr(const std::string& section, const std::string& ident,
                        const std::string& value)
 {
-    WriteKeys(m_fileName, section, {{ident, Fenced(value)}});
+    Edit([&](IniChanges& changes) { changes.WriteStr(section, ident, value); });
 }
 
 int IniFile::ReadInt(const std::string& section, const std::string& ident,
@@ -224,7 +201,7 @@ int IniFile::ReadInt(const std::string& section, const std::string& ident,
 
 void IniFile::WriteInt(const std::string& section, const std::string& ident, int value)
 {
-    WriteKeys(m_fileName, section, {{ident, std::to_string(value)}});
+    Edit([&](IniChanges& changes) { changes.WriteInt(section, ident, value); });
 }
 
 bool IniFile::ReadBool(const std::string& section, const std::string& ident,
@@ -235,7 +212,7 @@ bool IniFile::ReadBool(const std::string& section, const std::string& ident,
 
 void IniFile::WriteBool(const std::string& section, const std::string& ident, bool value)
 {
-    WriteKeys(m_fileName, section, {{ident, value ? "1" : "0"}});
+    Edit([&](IniChanges& changes) { changes.WriteBool(section, ident, value); });
 }
 
 void IniFile::ReadList(const std::string& section, const std::string& name,
@@ -273,10 +250,7 @@ void IniFile::ReadList(const std::string& section, const std::string& name,
 void IniFile::WriteList(const std::string& section, const std::string& name,
                         const std::vector<std::string>& list)
 {
-    KeyValues keyValues{{name + ".Count", std::to_string(list.size())}};
-    for (size_t i = 0; i < list.size(); ++i)
-        keyValues.emplace_back(name + "." + std::to_string(i), Fenced(list[i]));
-    WriteKeys(m_fileName, section, keyValues);
+    Edit([&](IniChanges& changes) { changes.WriteList(section, name, list); });
 }
 
 void IniFile::ReadWinPos(const std::string& section, const std::string& name, int& x,
@@ -288,8 +262,10 @@ void IniFile::ReadWinPos(const std::string& section, const std::string& name, in
 
 void IniFile::WriteWinPos(const std::string& section, const std::string& name, int x, int y)
 {
-    WriteKeys(m_fileName, section,
-              {{name + ".X", std::to_string(x)}, {name + ".Y", std::to_string(y)}});
+    Edit([&](IniChanges& changes) {
+        changes.WriteInt(section, name + ".X", x);
+        changes.WriteInt(section, name + ".Y", y);
+    });
 }
 
 void IniFile::ReadWinSize(const std::string& section, const std::string& name, int& width,
@@ -302,18 +278,46 @@ void IniFile::ReadWinSize(const std::string& section, const std::string& name, i
 void IniFile::WriteWinSize(const std::string& section, const std::string& name, int width,
                            int height)
 {
-    WriteKeys(m_fileName, section,
-              {{name + ".XSize", std::to_string(width)}, {name + ".YSize", std::to_string(height)}});
+    Edit([&](IniChanges& changes) {
+        changes.WriteInt(section, name + ".XSize", width);
+        changes.WriteInt(section, name + ".YSize", height);
+    });
 }
 
 void IniFile::EraseSection(const std::string& section)
 {
-    std::string bytes;
-    if (m_fileName.empty() || !ReadBytes(m_fileName, bytes))
+    if (m_fileName.empty())
         return; // nothing to erase
-    IniText text(bytes);
-    if (text.EraseSection(section) && !StoreBytes(m_fileName, text.Bytes()))
+    Edit([&](IniChanges& changes) { changes.EraseSection(section); }, false);
+}
+
+bool IniFile::Edit(const std::function<void(IniChanges&)>& edit, bool createMissing)
+{
+    if (m_fileName.empty())
         throw IniWriteError(m_fileName);
+    const std::string target = WriteTarget(m_fileName);
+    FileLock lock;
+    switch (lock.Acquire(target, createMissing)) {
+    case FileLock::Result::Missing:
+        return false;
+    case FileLock::Result::Failed:
+        throw IniWriteError(m_fileName);
+    case FileLock::Result::Held:
+        break;
+    }
+    std::string before;
+    if (!ReadBytes(target, before))
+        throw IniWriteError(m_fileName);
+    IniText text(before);
+    IniChanges changes(text);
+    edit(changes);
+    const std::string after = text.Bytes();
+    // An unchanged file is not rewritten, but a file that may not be written still refuses.
+    if (after == before && ::access(target.c_str(), W_OK) == 0)
+        return true;
+    if (!StoreBytes(target, after))
+        throw IniWriteError(m_fileName);
+    return true;
 }
 
 bool IniFile::Check(const std::string& section, const std::string& ident) const
@@ -331,7 +335,43 @@ std::string IniFile::ReadRaw(const std::string& section, const std::string& iden
 void IniFile::WriteRaw(const std::string& section, const std::string& ident,
                        const std::string& value)
 {
-    WriteKeys(m_fileName, section, {{ident, value}});
+    Edit([&](IniChanges& changes) { changes.WriteRaw(section, ident, value); });
+}
+
+void IniChanges::WriteStr(const std::string& section, const std::string& ident,
+                          const std::string& value)
+{
+    m_text.Set(section, {{ident, Fenced(value)}});
+}
+
+void IniChanges::WriteInt(const std::string& section, const std::string& ident, int value)
+{
+    m_text.Set(section, {{ident, std::to_string(value)}});
+}
+
+void IniChanges::WriteBool(const std::string& section, const std::string& ident, bool value)
+{
+    m_text.Set(section, {{ident, value ? "1" : "0"}});
+}
+
+void IniChanges::WriteList(const std::string& section, const std::string& name,
+                           const std::vector<std::string>& list)
+{
+    KeyValues keyValues{{name + ".Count", std::to_string(list.size())}};
+    for (size_t i = 0; i < list.size(); ++i)
+        keyValues.emplace_back(name + "." + std::to_string(i), Fenced(list[i]));
+    m_text.Set(section, keyValues);
+}
+
+void IniChanges::WriteRaw(const std::string& section, const std::string& ident,
+                          const std::string& value)
+{
+    m_text.Set(section, {{ident, value}});
+}
+
+void IniChanges::EraseSection(const std::string& section)
+{
+    m_text.EraseSection(section);
 }
 
 } // namespace tervane::storage

@@ -6,9 +6,11 @@ namespace tervane::storage {
 
 namespace {
 
+// What the profile functions trim around names and values: blanks, tabs, vertical tabs, form
+// feeds and the DOS end-of-file mark (Ctrl-Z) that old editors leave at the end of a file.
 bool IsBlank(char c)
 {
-    return c == ' ' || c == '\t';
+    return c == ' ' || c == '\t' || c == '\v' || c == '\f' || c == '\x1A';
 }
 
 std::string Trim(const std::string& text, size_t from = 0, size_t to = std::string::npos)
@@ -22,7 +24,8 @@ std::string Trim(const std::string& text, size_t from = 0, size_t to = std::stri
     return text.substr(from, to - from);
 }
 
-// The name of a section header line, or nothing for any other line.
+// The name of a section header line, or nothing for any other line. The name runs to the last
+// ']' of the line; a '[' line without any ']' is an ordinary line of the section above it.
 std::optional<std::string> HeaderName(const std::string& line)
 {
     size_t start = 0;
@@ -30,16 +33,21 @@ std::optional<std::string> HeaderName(const std::string& line)
         ++start;
     if (start >= line.size() || line[start] != '[')
         return std::nullopt;
-    const size_t close = line.find(']', start + 1);
+    const size_t close = line.rfind(']');
+    if (close == std::string::npos || close <= start)
+        return std::nullopt;
     return Trim(line, start + 1, close);
 }
 
-// Name and value of a key line; nothing when the line has no '=' or is a section header.
+// Name and value of a key line; nothing for a section header. A line without '=' is a key of
+// that name with an empty value, which hides any later line of the same name.
 std::optional<std::pair<std::string, std::string>> KeyValue(const std::string& line)
 {
-    const size_t equals = line.find('=');
-    if (equals == std::string::npos || HeaderName(line))
+    if (HeaderName(line))
         return std::nullopt;
+    const size_t equals = line.find('=');
+    if (equals == std::string::npos)
+        return std::make_pair(Trim(line), std::string());
     std::string value = Trim(line, equals + 1);
     if (value.size() >= 2 && value.front() == value.back()
         && (value.front() == '"' || value.front() == '\''))
@@ -66,13 +74,20 @@ std::string OneLine(std::string value)
 }
 
 const std::string kCrLf = "\r\n";
+const std::string kByteOrderMark = "\xEF\xBB\xBF";
 
 } // namespace
 
 IniText::IniText(const std::string& bytes)
 {
-    // CR LF, LF and a lone CR all end a line, as files edited by hand may use any of them.
+    // Many editors start a file with a UTF-8 byte order mark; it is no part of the first line,
+    // and it is written back as it was found.
     size_t start = 0;
+    if (bytes.compare(0, kByteOrderMark.size(), kByteOrderMark) == 0) {
+        m_byteOrderMark = true;
+        start = kByteOrderMark.size();
+    }
+    // CR LF, LF and a lone CR all end a line, as files edited by hand may use any of them.
     while (start < bytes.size()) {
         const size_t brk = bytes.find_first_of("\r\n", start);
         if (brk == std::string::npos) {
@@ -190,7 +205,7 @@ bool IniText::EraseSection(const std::string& section)
 
 std::string IniText::Bytes() const
 {
-    std::string bytes;
+    std::string bytes = m_byteOrderMark ? kByteOrderMark : std::string();
     for (const Line& line : m_lines) {
         bytes += line.text;
         bytes += line.eol;

@@ -18,7 +18,8 @@ public:
     explicit IniText(const std::string& bytes);
 
     // The value of the first matching key of the first matching section (names compared with
-    // ASCII case ignored): blanks and tabs trimmed, then one pair of matching " or ' removed.
+    // ASCII case ignored): blanks, tabs, vertical tabs, form feeds and Ctrl-Z trimmed, then one
+    // pair of matching " or ' removed. A key line without '=' gives the empty value.
     std::optional<std::string> Find(const std::string& section, const std::string& key) const;
 
     // Every key of the first matching section, lower-cased name -> value; the first key of a
@@ -51,6 +52,7 @@ private:
     size_t InsertPoint(size_t header) const;
 
     std::vector<Line> m_lines;
+    bool m_byteOrderMark = false;
 };
 
 } // namespace tervane::storage

@@ -24,6 +24,8 @@ std::string PcFolderForRun(std::string folder)
 
 } // namespace
 
+// The one reader of SyncTiming: a missing, empty or non-numeric value falls back to
+// EnablePeriodicalCheck, so the job list, the editor and the run agree on every file.
 int32_t ReadSyncTiming(const IniFile& jobFile)
 {
     const bool periodic = jobFile.ReadBool(kJobSection, "EnablePeriodicalCheck", true);
@@ -41,9 +43,7 @@ int32_t ReadOnewayMode(const IniFile& jobFile)
 
 bool TakesPartInAutomaticRun(const IniFile& jobFile, bool firstAutomaticRun)
 {
-    if (!jobFile.Check(kJobSection, "SyncTiming"))
-        return jobFile.ReadBool(kJobSection, "EnablePeriodicalCheck", true);
-    switch (jobFile.ReadInt(kJobSection, "SyncTiming", kTimingEveryCheck)) {
+    switch (InRangeOrZero(ReadSyncTiming(jobFile))) {
     case kTimingFirstRunOnly:
         return firstAutomaticRun;
     case kTimingManualOnly:
@@ -124,27 +124,48 @@ void LoadJobSettings(const IniFile& jobFile, JobDefaults which, JobSettings& set
 
 void SaveJobSettings(IniFile& jobFile, const JobSettings& settings)
 {
-    jobFile.WriteStr(kJobSection, "PCFolder", settings.PCFolder);
-    jobFile.WriteStr(kJobSection, "CeFolder", CeFolderToStored(settings.CeFolder));
-    jobFile.WriteList(kJobSection, "TargetFile", settings.TargetFile);
-    jobFile.WriteList(kJobSection, "Exceptions", settings.Exceptions);
-    jobFile.WriteList(kJobSection, "ExceptDir", settings.ExceptDir);
-    jobFile.WriteInt(kJobSection, "SyncTiming", settings.SyncTiming);
-    jobFile.WriteInt(kJobSection, "Path", settings.Path);
-    jobFile.WriteInt(kJobSection, "OnewayMode", settings.OnewayMode);
-    jobFile.WriteBool(kJobSection, "RetrieveSubdir", settings.RetrieveSubdir);
-    jobFile.WriteInt(kJobSection, "Index", settings.Index);
-    jobFile.WriteBool(kJobSection, "PCRecycle", settings.PCRecycle);
-    jobFile.WriteBool(kJobSection, "CeRecycle", settings.CeRecycle);
-    jobFile.WriteStr(kJobSection, "CeRecycleFolder", settings.CeRecycleFolder);
-    jobFile.WriteBool(kJobSection, "DialogImmediatelyBefore", settings.DialogImmediatelyBefore);
+    // One change of the file under its lock: keys the editor does not own (LastStatus,
+    // LastLogData), which a run may be writing now, are never overwritten with old values, and
+    // keys that kept their values stay as they are.
+    jobFile.Edit([&](IniChanges& changes) {
+        changes.WriteStr(kJobSection, "PCFolder", settings.PCFolder);
+        changes.WriteStr(kJobSection, "CeFolder", CeFolderToStored(settings.CeFolder));
+        changes.WriteList(kJobSection, "TargetFile", settings.TargetFile);
+        changes.WriteList(kJobSection, "Exceptions", settings.Exceptions);
+        changes.WriteList(kJobSection, "ExceptDir", settings.ExceptDir);
+        changes.WriteInt(kJobSection, "SyncTiming", settings.SyncTiming);
+        changes.WriteInt(kJobSection, "Path", settings.Path);
+        changes.WriteInt(kJobSection, "OnewayMode", settings.OnewayMode);
+        changes.WriteBool(kJobSection, "RetrieveSubdir", settings.RetrieveSubdir);
+        changes.WriteInt(kJobSection, "Index", settings.Index);
+        changes.WriteBool(kJobSection, "PCRecycle", settings.PCRecycle);
+        changes.WriteBool(kJobSection, "CeRecycle", settings.CeRecycle);
+        changes.WriteStr(kJobSection, "CeRecycleFolder", settings.CeRecycleFolder);
+        changes.WriteBool(kJobSection, "DialogImmediatelyBefore",
+                          settings.DialogImmediatelyBefore);
 
-    jobFile.EraseSection(kFiltersSection);
-    jobFile.WriteBool(kFiltersSection, "UseFilter", settings.UseFilter);
-    if (settings.UseFilter) {
-        jobFile.WriteBool(kFiltersSection, "ControlFilterMessage", settings.ControlFilterMessage);
-        jobFile.WriteList(kFiltersSection, "Filters", settings.Filters);
+        changes.EraseSection(kFiltersSection);
+        changes.WriteBool(kFiltersSection, "UseFilter", settings.UseFilter);
+        if (settings.UseFilter) {
+            changes.WriteBool(kFiltersSection, "ControlFilterMessage",
+                              settings.ControlFilterMessage);
+            changes.WriteList(kFiltersSection, "Filters", settings.Filters);
+        }
+    });
+}
+
+bool StoresWhole(const std::string& text)
+{
+    return text.size() <= kMaxStoredTextBytes;
+}
+
+bool StoresWhole(const std::vector<std::string>& list)
+{
+    for (const std::string& item : list) {
+        if (!StoresWhole(item))
+            return false;
     }
+    return true;
 }
 
 std::string CeFolderFromStored(const std::string& stored)

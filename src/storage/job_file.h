@@ -2,6 +2,7 @@
 // with the two sets of defaults (the editor's and the run's), and the conversion entries.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -98,20 +99,28 @@ struct JobSettings
 JobSettings LoadJobSettings(const IniFile& jobFile, JobDefaults which);
 void LoadJobSettings(const IniFile& jobFile, JobDefaults which, JobSettings& settings);
 
-// Writes the editor's keys in the editor's order, then replaces the whole FiltersInfo section.
-// Never writes LastStatus, EnablePeriodicalCheck, AddOverwriteOnly or LastLogData. Takes the
-// editor form. Throws IniWriteError when the file cannot be written; keys written before stay.
+// Writes the editor's keys in the editor's order, then replaces the whole FiltersInfo section,
+// all as one change of the file under its lock. Never writes LastStatus,
+// EnablePeriodicalCheck, AddOverwriteOnly or LastLogData. Takes the editor form. Throws
+// IniWriteError when the file cannot be written; the file is then left as it was.
 void SaveJobSettings(IniFile& jobFile, const JobSettings& settings);
 
-// Sync timing with the EnablePeriodicalCheck fallback (0 when that is true or missing, else 2).
+// The longest text that reads back whole: a value is read back at most 2047 bytes long, and a
+// text is stored between two fence bytes.
+inline constexpr size_t kMaxStoredTextBytes = 2045;
+// Whether a text, or every item of a list, reads back as it was written.
+bool StoresWhole(const std::string& text);
+bool StoresWhole(const std::vector<std::string>& list);
+
+// Sync timing as stored, with the EnablePeriodicalCheck fallback (0 when that is true or
+// missing, else 2) for a missing, empty or non-numeric value. Every reader goes through it.
 int32_t ReadSyncTiming(const IniFile& jobFile);
 // One-way style of a one-way job with the AddOverwriteOnly fallback for a missing or -1 value;
 // other values as stored.
 int32_t ReadOnewayMode(const IniFile& jobFile);
 
-// Whether an automatic run includes the job. A SyncTiming present and not empty: 1 only in the
-// first automatic run, 2 never, anything else always; missing: unless EnablePeriodicalCheck is
-// false.
+// Whether an automatic run includes the job, from ReadSyncTiming: 1 only in the first
+// automatic run, 2 never, anything else always.
 bool TakesPartInAutomaticRun(const IniFile& jobFile, bool firstAutomaticRun);
 
 // The device root: the editor shows "\" and stores "\\"; every other folder is kept as entered.

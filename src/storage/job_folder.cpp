@@ -1,6 +1,7 @@
 #include "storage/job_folder.h"
 
 #include "common/text_utils.h"
+#include "storage/file_lock.h"
 #include "storage/ini_file.h"
 #include "storage/job_names.h"
 
@@ -158,6 +159,11 @@ RenameJobResult RenameJobFiles(const std::string& deviceFolder, const std::strin
     if (SameJobName(oldName, newName))
         return RenameJobResult::Ok;
 
+    // A writer of the old job file finishes first and then finds it gone, so nothing is written
+    // under the old name after the move.
+    FileLock lock;
+    lock.Acquire(JobFilePath(deviceFolder, oldName), false);
+
     std::vector<std::pair<std::string, std::string>> moved;
     std::vector<std::string> stale;
     auto undo = [&] {
@@ -189,6 +195,9 @@ RenameJobResult RenameJobFiles(const std::string& deviceFolder, const std::strin
 
 bool DeleteJobFiles(const std::string& deviceFolder, const std::string& name)
 {
+    // A writer of the job file waits, and then finds it gone rather than writing it anew.
+    FileLock lock;
+    lock.Acquire(JobFilePath(deviceFolder, name), false);
     bool ok = true;
     for (const char* extension : kAllExtensions) {
         std::error_code ec;
@@ -215,9 +224,14 @@ bool PasteJobFile(const std::string& sourceJobFile, const std::string& deviceFol
     if (!CreateWithContent(target, bytes))
         return false;
     try {
-        IniFile jobFile(target);
-        jobFile.EraseSection(kLastLogSection);
-        jobFile.WriteStr(kJobSection, "LastStatus", "-");
+        const bool found = IniFile(target).Edit(
+            [](IniChanges& changes) {
+                changes.EraseSection(kLastLogSection);
+                changes.WriteStr(kJobSection, "LastStatus", "-");
+            },
+            false);
+        if (!found)
+            return false;
     } catch (const IniWriteError&) {
         ::unlink(target.c_str());
         return false;
@@ -229,11 +243,17 @@ bool PasteJobFile(const std::string& sourceJobFile, const std::string& deviceFol
 bool SaveJobOrder(const std::string& deviceFolder, const std::vector<std::string>& names)
 {
     for (size_t i = 0; i < names.size(); ++i) {
-        const std::string path = JobFilePath(deviceFolder, names[i]);
-        if (!Exists(path))
-            return true;
         try {
-            IniFile(path).WriteInt(kJobSection, "Index", static_cast<int>(i));
+            // Only Index changes, under the file's lock, so a run writing the same file keeps
+            // its keys; a job deleted meanwhile is not brought back.
+            const bool found = IniFile(JobFilePath(deviceFolder, names[i]))
+                                   .Edit([&](IniChanges& changes) {
+                                       changes.WriteInt(kJobSection, "Index",
+                                                        static_cast<int>(i));
+                                   },
+                                         false);
+            if (!found)
+                return true;
         } catch (const IniWriteError&) {
             return false;
         }

@@ -220,9 +220,17 @@ bool WriteLastLog(const std::vector<TLogData>& list, IniFile& jobFile, const std
 {
     bool keysWritten = true;
     try {
-        jobFile.EraseSection(kLastLogSection);
-        jobFile.WriteBool(kLastLogSection, kBinDataKey, true);
-        jobFile.WriteStr(kJobSection, kLastStatusKey, status);
+        // One change of the file, so that no reader sees LastLogData without BinData. A job file
+        // deleted during the run is not brought back with only these keys in it.
+        const bool found = jobFile.Edit(
+            [&](IniChanges& changes) {
+                changes.EraseSection(kLastLogSection);
+                changes.WriteBool(kLastLogSection, kBinDataKey, true);
+                changes.WriteStr(kJobSection, kLastStatusKey, status);
+            },
+            false);
+        if (!found)
+            return false;
     } catch (const std::exception&) {
         keysWritten = false;
     }
@@ -238,8 +246,9 @@ bool WriteLastLog(const std::vector<TLogData>& list, IniFile& jobFile, const std
 bool WriteLastStatus(IniFile& jobFile, const std::string& status)
 {
     try {
-        jobFile.WriteStr(kJobSection, kLastStatusKey, status);
-        return true;
+        return jobFile.Edit(
+            [&](IniChanges& changes) { changes.WriteStr(kJobSection, kLastStatusKey, status); },
+            false);
     } catch (const std::exception&) {
         return false;
     }

@@ -30,7 +30,7 @@ bool ReadLastLog(std::vector<TLogData>& list, const IniFile& jobFile);
 // names holding a NUL, are left out. False when something could not be written; a record file
 // that could not be written is removed, so the job then counts as never synchronised.
 bool WriteLastLog(const std::vector<TLogData>& list, IniFile& jobFile, const std::string& status);
-// Stores LastStatus alone; false when the job file could not be written.
+// Stores LastStatus alone; false when the job file could not be written or is gone.
 bool WriteLastStatus(IniFile& jobFile, const std::string& status);
 // Index of the first entry named name (ASCII case ignored) and its time as days since
 // 30 December 1899; -1 when there is none.

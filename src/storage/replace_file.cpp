@@ -27,7 +27,28 @@ int CreateTempBeside(const std::string& path, std::string& tempPath)
 
 } // namespace
 
-ReplacingFile::ReplacingFile(std::string path) : m_path(std::move(path))
+WriteCall SystemWrite()
+{
+    return [](int fd, const char* data, std::size_t size) -> std::ptrdiff_t {
+        return ::write(fd, data, size);
+    };
+}
+
+bool WriteFully(int fd, std::string_view data, const WriteCall& write)
+{
+    while (!data.empty()) {
+        const std::ptrdiff_t written = write(fd, data.data(), data.size());
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0)
+            return false;
+        data.remove_prefix(static_cast<size_t>(written));
+    }
+    return true;
+}
+
+ReplacingFile::ReplacingFile(std::string path, WriteCall write)
+    : m_path(std::move(path)), m_write(std::move(write))
 {
     m_fd = CreateTempBeside(m_path, m_tempPath);
     m_failed = m_fd < 0;
@@ -40,15 +61,8 @@ ReplacingFile::~ReplacingFile()
 
 bool ReplacingFile::Write(std::string_view data)
 {
-    while (!m_failed && !data.empty()) {
-        const ssize_t written = ::write(m_fd, data.data(), data.size());
-        if (written < 0) {
-            if (errno != EINTR)
-                m_failed = true;
-            continue;
-        }
-        data.remove_prefix(static_cast<size_t>(written));
-    }
+    if (!m_failed && !WriteFully(m_fd, data, m_write))
+        m_failed = true;
     return !m_failed;
 }
 

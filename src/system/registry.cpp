@@ -270,11 +270,10 @@ bool WriteAll(int fd, const std::string& data)
     size_t done = 0;
     while (done < data.size()) {
         const ssize_t n = ::write(fd, data.data() + done, data.size() - done);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false; // taking nothing would otherwise be retried for ever
         done += static_cast<size_t>(n);
     }
     return true;

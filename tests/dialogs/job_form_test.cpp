@@ -243,6 +243,52 @@ private Q_SLOTS:
         QCOMPARE(Stored("Job").TargetFile, std::vector<std::string>{"*.txt"});
     }
 
+    void entryTooLongToStoreIsRefused_data()
+    {
+        QTest::addColumn<QString>("where");
+        QTest::addColumn<QString>("entry");
+        QTest::addColumn<bool>("refused");
+        const QString fits = QStringLiteral("/") + QString(2044, u'd');
+        const QString over = fits + u'd';
+        // Three bytes a character: 700 characters are 2100 bytes.
+        const QString wide = QStringLiteral("/") + QString(700, QChar(0x30C7));
+        QTest::newRow("longest PC folder that fits") << "pc" << fits << false;
+        QTest::newRow("PC folder one byte over") << "pc" << over << true;
+        QTest::newRow("PC folder counted in bytes, not characters") << "pc" << wide << true;
+        QTest::newRow("device folder") << "ce" << QString(over).replace(u'/', u'\\') << true;
+        QTest::newRow("target pattern") << "target" << QString(2046, u'x') << true;
+        QTest::newRow("exception pattern") << "exception" << QString(2046, u'x') << true;
+        QTest::newRow("excluded folder") << "folder" << QString(over).replace(u'/', u'\\')
+                                         << true;
+    }
+
+    void entryTooLongToStoreIsRefused()
+    {
+        QFETCH(QString, where);
+        QFETCH(QString, entry);
+        QFETCH(bool, refused);
+        m_form->PrepareNewJob(0);
+        m_form->NameEdit()->setText(QStringLiteral("Long"));
+        m_form->PcFolderEdit()->setText(where == u"pc" ? entry : QStringLiteral("/home/u"));
+        m_form->CeFolderEdit()->setText(where == u"ce" ? entry : QStringLiteral("\\Data"));
+        if (where == u"target")
+            m_form->TargetFileList()->addItem(entry);
+        if (where == u"exception")
+            m_form->ExceptionList()->addItem(entry);
+        if (where == u"folder")
+            m_form->ExceptFolderList()->addItem(entry);
+        m_form->OkButton()->click();
+        if (!refused) {
+            QCOMPARE(m_form->result(), int(QDialog::Accepted));
+            QCOMPARE(Stored("Long").PCFolder, entry.toStdString());
+            return;
+        }
+        QVERIFY(m_form->result() != QDialog::Accepted);
+        QVERIFY(JobFiles().isEmpty());
+        QCOMPARE(Texts(),
+                 QStringList{dialogs::FormatMsg(1230, {entry.left(60) + QStringLiteral("...")})});
+    }
+
     void bothWaysDisablesTheOneWayGroupAndKeepsItsChoice()
     {
         m_form->PrepareNewJob(0);

@@ -9,6 +9,10 @@
 #include <string>
 #include <vector>
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 namespace fs = std::filesystem;
 
 namespace tervane::storage {
@@ -256,6 +260,21 @@ TEST_F(DataDirTest, PreparingEmptiesTheWorkingFolderButKeepsIt)
 
     EXPECT_TRUE(fs::is_directory(m_temp / "Temp"));
     EXPECT_TRUE(fs::is_empty(m_temp / "Temp"));
+}
+
+TEST_F(DataDirTest, PreparingLeavesTheWorkingFolderOfARunningRunAlone)
+{
+    WriteBytes(m_temp / "Temp/staged.tmp", "x");
+    const int held = ::open(m_dir.RunLockPath().c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(::flock(held, LOCK_EX | LOCK_NB), 0);
+
+    m_dir.PrepareWorkFolder();
+    EXPECT_TRUE(fs::exists(m_temp / "Temp/staged.tmp"));
+
+    ::close(held); // the run ended
+    m_dir.PrepareWorkFolder();
+    EXPECT_FALSE(fs::exists(m_temp / "Temp/staged.tmp"));
 }
 
 TEST_F(DataDirTest, PreparingCreatesAMissingWorkingFolder)

@@ -1,5 +1,7 @@
 #include "storage/ini_file.h"
 
+#include "storage/file_lock.h"
+
 #include <gtest/gtest.h>
 
 #include <cctype>
@@ -10,8 +12,10 @@
 #include <sstream>
 #include <string>
 #include <system_error>
+#include <thread>
 #include <vector>
 
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace tervane::storage {
@@ -127,9 +131,76 @@ INSTANTIATE_TEST_SUITE_P(
         StoredTextCase{"a closing fence alone stays", "K=close" + kClose, "close" + kClose},
         StoredTextCase{"empty value is not the default", "K=", ""},
         StoredTextCase{"key names ignore letter case", "k=lower", "lower"},
-        StoredTextCase{"line without equals sign is no key", "K", "default"},
+        StoredTextCase{"line without equals sign is the key with an empty value", "K", ""},
         StoredTextCase{"missing key gives the default", "", "default"}),
     IntentName<StoredTextCase>);
+
+// Hand-written files as the platform's profile functions read them.
+struct PlatformReadCase
+{
+    const char* intent;
+    std::string bytes;
+    std::string section;
+    std::string key;
+    bool asInt;           // ReadInt with the default 60, else ReadStr with the default "60"
+    std::string expected; // the value read, as text
+};
+
+class IniPlatformReadTest : public IniFileTest,
+                            public ::testing::WithParamInterface<PlatformReadCase>
+{
+};
+
+TEST_P(IniPlatformReadTest, ReadsWhatThePlatformRead)
+{
+    const PlatformReadCase& c = GetParam();
+    const IniFile ini = WithContent(c.bytes);
+    const std::string read = c.asInt ? std::to_string(ini.ReadInt(c.section, c.key, 60))
+                                     : ini.ReadStr(c.section, c.key, "60");
+    EXPECT_EQ(read, c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    HandWritten, IniPlatformReadTest,
+    ::testing::Values(
+        PlatformReadCase{"dos end of file mark after the last value",
+                         "[Option]\r\nIntervalSec=30\x1A", "Option", "IntervalSec", true, "30"},
+        PlatformReadCase{"dos end of file mark on a line of its own",
+                         "[Option]\r\nIntervalSec=30\r\n\x1A", "Option", "IntervalSec", true,
+                         "30"},
+        PlatformReadCase{"vertical tab and form feed around a value",
+                         "[S]\r\nK=\v\f value \t\f\v\r\n", "S", "K", false, "value"},
+        PlatformReadCase{"vertical tab and form feed around a key name", "[S]\r\n\f K\v=v\r\n",
+                         "S", "K", false, "v"},
+        PlatformReadCase{"vertical tab and form feed around a section name",
+                         "\v[\f S\v]\r\nK=v\r\n", "S", "K", false, "v"},
+        PlatformReadCase{"quotes inside trimmed control characters are removed",
+                         "[S]\r\nK=\v\"q\"\f\r\n", "S", "K", false, "q"},
+        PlatformReadCase{"byte order mark before the first section",
+                         "\xEF\xBB\xBF[Option]\r\nIntervalSec=30\r\n", "Option", "IntervalSec",
+                         true, "30"},
+        PlatformReadCase{"byte order mark later in the file is text",
+                         "[S]\r\n\xEF\xBB\xBFK=v\r\n", "S", "K", false, "60"},
+        PlatformReadCase{"bracket line without closing bracket is a line of its section",
+                         "[Job]\r\n[note\r\nPCFolder=" + kOpen + "/data" + kClose + "\r\n", "Job",
+                         "PCFolder", false, "/data"},
+        PlatformReadCase{"bracket line without closing bracket is no section",
+                         "[Job]\r\n[note\r\nK=v\r\n", "note", "K", false, "60"},
+        PlatformReadCase{"section name runs to the last closing bracket", "[A]B]\r\nk=1\r\n",
+                         "A]B", "k", false, "1"},
+        PlatformReadCase{"section name cut at the first closing bracket is not found",
+                         "[A]B]\r\nk=1\r\n", "A", "k", false, "60"},
+        PlatformReadCase{"text after the last closing bracket is ignored",
+                         "[S] ; note\r\nK=v\r\n", "S", "K", false, "v"},
+        PlatformReadCase{"key line without equals sign hides a later number",
+                         "[Option]\r\nIntervalSec\r\nIntervalSec=30\r\n", "Option",
+                         "IntervalSec", true, "60"},
+        PlatformReadCase{"key line without equals sign reads as the empty text",
+                         "[Option]\r\n IntervalSec \r\nIntervalSec=30\r\n", "Option",
+                         "IntervalSec", false, ""},
+        PlatformReadCase{"fenced hex number still reads", "[S]\r\nK=" + kOpen + "0x1F" + kClose,
+                         "S", "K", true, "31"}),
+    IntentName<PlatformReadCase>);
 
 struct StoredIntCase
 {
@@ -344,7 +415,16 @@ INSTANTIATE_TEST_SUITE_P(
         WriteCase{"lines ending in LF only are kept", "[S]\nA=1\n[T]\nB=2\n", "T", "B",
                   "[S]\nA=1\n[T]\nB=v\n"},
         WriteCase{"only the first duplicate key changes", "[S]\r\nK=1\r\nK=2\r\n", "S", "K",
-                  "[S]\r\nK=v\r\nK=2\r\n"}),
+                  "[S]\r\nK=v\r\nK=2\r\n"},
+        WriteCase{"key line without equals sign is the one replaced", "[S]\r\nK\r\nK=2\r\n", "S",
+                  "K", "[S]\r\nK=v\r\nK=2\r\n"},
+        WriteCase{"bracket line without closing bracket stays in its section",
+                  "[S]\r\n[note\r\nA=1\r\n[T]\r\n", "S", "K",
+                  "[S]\r\n[note\r\nA=1\r\nK=v\r\n[T]\r\n"},
+        WriteCase{"byte order mark stays first", "\xEF\xBB\xBF[T]\r\nB=2\r\n", "S", "K",
+                  "\xEF\xBB\xBF[T]\r\nB=2\r\n[S]\r\nK=v\r\n"},
+        WriteCase{"section after a byte order mark is found, not added again",
+                  "\xEF\xBB\xBF[S]\r\nK=30\r\n", "S", "K", "\xEF\xBB\xBF[S]\r\nK=v\r\n"}),
     IntentName<WriteCase>);
 
 TEST_F(IniFileTest, ALineBreakInAValueCannotStartALineOfItsOwn)
@@ -457,6 +537,96 @@ TEST_F(IniFileTest, WriteIntoAMissingFolderIsRefused)
     EXPECT_THROW(ini.WriteBool("S", "K", true), IniWriteError);
 }
 
+// Each writer adds its own keys; a write that read the file before the other's replace and
+// renamed its copy over it afterwards would lose the other's key.
+constexpr int kWritesPerWriter = 100;
+
+void WriteOwnKeys(const std::string& path, const std::string& prefix)
+{
+    IniFile ini(path);
+    for (int i = 0; i < kWritesPerWriter; ++i)
+        ini.WriteInt("JobData", prefix + std::to_string(i), i);
+}
+
+std::vector<std::string> LostKeys(const std::string& path)
+{
+    const IniFile ini(path);
+    std::vector<std::string> lost;
+    for (const char* prefix : {"Run", "Window"}) {
+        for (int i = 0; i < kWritesPerWriter; ++i) {
+            const std::string key = prefix + std::to_string(i);
+            if (ini.ReadInt("JobData", key, -1) != i)
+                lost.push_back(key);
+        }
+    }
+    return lost;
+}
+
+TEST_F(IniFileTest, TwoThreadsWritingOneFileKeepEveryKey)
+{
+    WriteFile(m_path, "[JobData]\r\n");
+    std::thread run(WriteOwnKeys, m_path, "Run");
+    std::thread window(WriteOwnKeys, m_path, "Window");
+    run.join();
+    window.join();
+    EXPECT_EQ(LostKeys(m_path), std::vector<std::string>{});
+}
+
+TEST_F(IniFileTest, TwoProcessesWritingOneFileKeepEveryKey)
+{
+    WriteFile(m_path, "[JobData]\r\n");
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        try {
+            WriteOwnKeys(m_path, "Run");
+        } catch (...) {
+            ::_exit(1);
+        }
+        ::_exit(0);
+    }
+    WriteOwnKeys(m_path, "Window");
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_EQ(LostKeys(m_path), std::vector<std::string>{});
+}
+
+TEST_F(IniFileTest, WriterWaitsForTheLockAndWritesTheFileThatReplacedIt)
+{
+    WriteFile(m_path, "[S]\r\nA=1\r\n");
+    IniFile ini(m_path);
+    std::thread writer;
+    {
+        FileLock held;
+        ASSERT_EQ(held.Acquire(m_path, false), FileLock::Result::Held);
+        writer = std::thread([&] { ini.WriteInt("S", "B", 2); });
+        // Replaced while the writer waits, as another writer holding the lock would.
+        const std::string replacement = m_folder.File("replacement");
+        WriteFile(replacement, "[S]\r\nA=5\r\n");
+        fs::rename(replacement, m_path);
+    }
+    writer.join();
+    EXPECT_EQ(OnDisk(), "[S]\r\nA=5\r\nB=2\r\n");
+}
+
+TEST_F(IniFileTest, EditStoresSeveralChangesOnceAndLeavesAMissingFileAlone)
+{
+    IniFile ini = WithContent("[S]\r\nA=1\r\n[Old]\r\nX=1\r\n");
+    EXPECT_TRUE(ini.Edit([](IniChanges& changes) {
+        changes.EraseSection("Old");
+        changes.WriteInt("S", "A", 2);
+        changes.WriteStr("S", "T", "t");
+    }));
+    EXPECT_EQ(OnDisk(), "[S]\r\nA=2\r\nT=" + kOpen + "t" + kClose + "\r\n");
+
+    const std::string absent = m_folder.File("absent.ini");
+    bool ran = false;
+    EXPECT_FALSE(IniFile(absent).Edit([&](IniChanges&) { ran = true; }, false));
+    EXPECT_FALSE(ran);
+    EXPECT_FALSE(fs::exists(absent));
+}
+
 struct OddFileCase
 {
     const char* intent;
@@ -488,7 +658,8 @@ INSTANTIATE_TEST_SUITE_P(
         OddFileCase{"invalid utf8", "[S]\r\n\xFF\xFE=\xC0\r\nK=\xE3\x81\r\n", "\xE3\x81"},
         OddFileCase{"very long line",
                     "[S]\r\nA=" + std::string(1 << 20, 'a') + "\r\nK=v\r\n", "v"},
-        OddFileCase{"unclosed section header", "[S\r\nK=v\r\n", "v"},
+        OddFileCase{"line without closing bracket is no section header", "[S\r\nK=v\r\n",
+                    "default"},
         OddFileCase{"empty file", "", "default"}),
     IntentName<OddFileCase>);
 

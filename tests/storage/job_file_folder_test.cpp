@@ -1,6 +1,7 @@
 #include "storage/job_folder.h"
 
 #include "storage/ini_file.h"
+#include "storage/last_record.h"
 
 #include <gtest/gtest.h>
 
@@ -12,6 +13,7 @@
 #include <iterator>
 #include <string>
 #include <system_error>
+#include <thread>
 #include <vector>
 
 namespace tervane::storage {
@@ -262,6 +264,56 @@ TEST_F(JobFolderTest, SaveOrderStopsAtTheFirstMissingJob)
     EXPECT_EQ(IniFile(PathOf("B.jobdat")).ReadInt("JobData", "Index", -1), 0);
     EXPECT_EQ(IniFile(PathOf("A.jobdat")).ReadInt("JobData", "Index", -1), 1);
     EXPECT_EQ(IniFile(PathOf("C.jobdat")).ReadInt("JobData", "Index", -1), 7);
+}
+
+TEST_F(JobFolderTest, RunStoringIntoADeletedJobDoesNotBringItBack)
+{
+    PutJob("Daily");
+    IniFile job(PathOf("Daily.jobdat"));
+    ASSERT_TRUE(DeleteJobFiles(m_device, "Daily"));
+
+    EXPECT_FALSE(WriteLastLog({}, job, "Sync Complete"));
+    EXPECT_TRUE(SaveJobOrder(m_device, {"Daily"}));
+    EXPECT_EQ(Listing(), Strings{});
+}
+
+TEST_F(JobFolderTest, EditorSavesWhileARunStoresItsResultAndNeitherIsLost)
+{
+    PutJob("Daily");
+    constexpr int kRounds = 40;
+    const std::string path = PathOf("Daily.jobdat");
+    std::thread run([&] {
+        IniFile job(path);
+        for (int i = 0; i < kRounds; ++i)
+            WriteLastLog({}, job, "Status " + std::to_string(i));
+    });
+    std::thread editor([&] {
+        IniFile job(path);
+        for (int i = 0; i < kRounds; ++i) {
+            JobSettings settings = LoadJobSettings(job, JobDefaults::Editor);
+            settings.Index = i;
+            settings.Exceptions.push_back("*.e" + std::to_string(i));
+            SaveJobSettings(job, settings);
+        }
+    });
+    run.join();
+    editor.join();
+
+    const IniFile job(path);
+    EXPECT_EQ(job.ReadStr("JobData", "LastStatus", ""), "Status " + std::to_string(kRounds - 1));
+    EXPECT_TRUE(job.ReadBool("LastLogData", "BinData", false));
+    EXPECT_EQ(job.ReadInt("JobData", "Index", -1), kRounds - 1);
+    EXPECT_EQ(job.ReadInt("JobData", "Exceptions.Count", -1), kRounds);
+}
+
+TEST_F(JobFolderTest, SavedOrderChangesOnlyIndex)
+{
+    PutJob("A", 3);
+    const std::string before = Get("A.jobdat");
+    EXPECT_TRUE(SaveJobOrder(m_device, {"A"}));
+    std::string expected = before;
+    expected.replace(expected.find("Index=3"), 7, "Index=0");
+    EXPECT_EQ(Get("A.jobdat"), expected);
 }
 
 } // namespace

@@ -182,6 +182,86 @@ TEST_F(JobFileTest, AutomaticRunsFollowTheStoredTiming)
     EXPECT_EQ(LoadJobSettings(job, JobDefaults::Editor).SyncTiming, kTimingEveryCheck);
 }
 
+struct TimingCase
+{
+    const char* intent;
+    std::string lines; // of section JobData
+    int32_t timing;    // what the job list and the editor show
+    bool periodic;     // whether a later automatic run includes the job
+    bool firstRun;     // whether the first automatic run includes it
+};
+
+class JobFileTimingTest : public JobFileTest, public ::testing::WithParamInterface<TimingCase>
+{
+};
+
+TEST_P(JobFileTimingTest, ListEditorAndRunReadOneTiming)
+{
+    const TimingCase& c = GetParam();
+    const IniFile job = JobWith("[JobData]\r\n" + c.lines);
+    EXPECT_EQ(LoadJobData(job, "Job").SyncTiming, c.timing);
+    EXPECT_EQ(LoadJobSettings(job, JobDefaults::Editor).SyncTiming, c.timing);
+    EXPECT_EQ(LoadJobSettings(job, JobDefaults::Run).SyncTiming, c.timing);
+    EXPECT_EQ(TakesPartInAutomaticRun(job, false), c.periodic);
+    EXPECT_EQ(TakesPartInAutomaticRun(job, true), c.firstRun);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Timing, JobFileTimingTest,
+    ::testing::Values(
+        TimingCase{"nothing stored runs at every check", "", 0, true, true},
+        TimingCase{"older key off means by hand only", "EnablePeriodicalCheck=0\r\n", 2, false,
+                   false},
+        TimingCase{"empty value falls back to the older key",
+                   "SyncTiming=\r\nEnablePeriodicalCheck=0\r\n", 2, false, false},
+        TimingCase{"hand edited word falls back to the older key",
+                   "SyncTiming=x\r\nEnablePeriodicalCheck=0\r\n", 2, false, false},
+        TimingCase{"hand edited word without the older key runs at every check",
+                   "SyncTiming=x\r\n", 0, true, true},
+        TimingCase{"key line without equals sign is an empty value",
+                   "SyncTiming\r\nSyncTiming=0\r\nEnablePeriodicalCheck=0\r\n", 2, false, false},
+        TimingCase{"stored timing wins over the older key",
+                   "SyncTiming=1\r\nEnablePeriodicalCheck=0\r\n", 1, false, true},
+        TimingCase{"by hand only", "SyncTiming=2\r\n", 2, false, false},
+        TimingCase{"hexadecimal timing", "SyncTiming=0x2\r\n", 2, false, false}),
+    IntentName<TimingCase>);
+
+struct StoredLengthCase
+{
+    const char* intent;
+    size_t bytes;
+    bool whole;
+};
+
+class JobFileStoredLengthTest : public JobFileTest,
+                                public ::testing::WithParamInterface<StoredLengthCase>
+{
+};
+
+TEST_P(JobFileStoredLengthTest, TextThatFitsReadsBackWhole)
+{
+    const StoredLengthCase& c = GetParam();
+    const std::string text(c.bytes, 'd');
+    EXPECT_EQ(StoresWhole(text), c.whole);
+    EXPECT_EQ(StoresWhole(Strings{"*.txt", text}), c.whole);
+
+    IniFile job(m_path);
+    job.WriteStr(kJobSection, "PCFolder", text);
+    job.WriteList(kJobSection, "ExceptDir", {text});
+    EXPECT_EQ(job.ReadStr(kJobSection, "PCFolder", "") == text, c.whole);
+    Strings read;
+    job.ReadList(kJobSection, "ExceptDir", read);
+    EXPECT_EQ(read == Strings{text}, c.whole);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Length, JobFileStoredLengthTest,
+    ::testing::Values(StoredLengthCase{"short", 10, true},
+                      StoredLengthCase{"longest that fits with its fences", 2045, true},
+                      StoredLengthCase{"one byte more", 2046, false},
+                      StoredLengthCase{"far too long", 5000, false}),
+    IntentName<StoredLengthCase>);
+
 TEST_F(JobFileTest, LegacyCopyJobHoldsOnewayModeAfterTheEditorSaves)
 {
     IniFile job = JobWith("[JobData]\r\nPath=1\r\nAddOverwriteOnly=1\r\n");
