@@ -180,6 +180,14 @@ void AuxCommands::AttachOptionsHelp(TOptionForm& options)
     });
 }
 
+std::function<void(int)> AuxCommands::HelpHandler()
+{
+    return [this](int topic) {
+        if (m_setup.Help != nullptr)
+            m_setup.Help->Show(topic);
+    };
+}
+
 void AuxCommands::ShowVersion()
 {
     VersionSources sources;

@@ -6,6 +6,7 @@
 #include <QObject>
 #include <QString>
 
+#include <functional>
 #include <string>
 
 namespace tervane::app {
@@ -50,6 +51,8 @@ public:
     void ShowHelp();
     // The options dialog's Help: the topic of the page shown.
     void AttachOptionsHelp(TOptionForm& options);
+    // Opens the help at a topic: what the job editor's Help button asks for.
+    std::function<void(int topic)> HelpHandler();
     void ShowVersion();
 
     // At start, for settings written by an old version: the update library's one call.

@@ -156,10 +156,11 @@ int TDetailViewForm::AddRow(const engine::TProgressReport& report, QWidget* main
     if (!isVisible()) {
         if (mainWindow != nullptr)
             StickTo(*mainWindow, stickAt);
-        if (mainWindow != nullptr && mainWindow->isVisible()) {
-            m_shownByRun = true;
+        // Opened by the run even while the main window waits in the tray: it shows when the
+        // main window comes back.
+        m_shownByRun = true;
+        if (mainWindow != nullptr && mainWindow->isVisible())
             showNormal();
-        }
     }
     auto* row = new QTreeWidgetItem;
     row->setText(0, FromUtf8(report.JobName));

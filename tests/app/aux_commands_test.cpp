@@ -6,17 +6,20 @@
 #include "app/desktop_shortcut.h"
 #include "app/help_pages.h"
 #include "app/options_dialog.h"
+#include "app/page_viewer.h"
 #include "app/program_settings.h"
 #include "app/version_form.h"
 #include "connection_fixture.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QPushButton>
 #include <QScreen>
+#include <QTextBrowser>
 #include <QTabWidget>
 #include <QTest>
 
@@ -35,9 +38,11 @@ public:
     bool Open(const QUrl& url) override
     {
         Opened << url;
-        return true;
+        return Answer;
     }
     QList<QUrl> Opened;
+    // False: no desktop opener was found.
+    bool Answer = true;
 };
 
 class AnsweringChooser final : public SaveFileChooser
@@ -83,6 +88,8 @@ private Q_SLOTS:
     void versionWindowWithoutDevice();
     void versionWindowWithDevice();
     void optionsHelpFollowsThePage();
+    void withoutADesktopOpenerTheProgramShowsThePage();
+    void withoutADesktopOpenerTheProgramShowsTheLog();
     void windowPlaceStaysOnTheScreen_data();
     void windowPlaceStaysOnTheScreen();
 
@@ -275,6 +282,48 @@ void AuxCommandsTest::helpTopics()
                 .toLocalFile()
                 .endsWith(QStringLiteral("/ja/context-2.html")));
     QVERIFY(japanese.TopicUrl(kHelpOptionsView).isEmpty());
+}
+
+// The program's own viewer, when one is showing.
+static PageViewer* ShownViewer()
+{
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (auto* viewer = qobject_cast<PageViewer*>(widget); viewer && viewer->isVisible())
+            return viewer;
+    }
+    return nullptr;
+}
+
+void AuxCommandsTest::withoutADesktopOpenerTheProgramShowsThePage()
+{
+    m_opener.Answer = false;
+    const std::string folder = m_folders->Path("help/en");
+    m_folders->WriteFile(folder + "/index.html",
+                         "<html><body><h2 id=\"context-2\">Main window</h2>"
+                         "<h2 id=\"context-20\">Job settings: Main</h2></body></html>");
+    for (int context : {kHelpMainWindow, kHelpJobMain})
+        m_folders->WriteFile(folder + "/context-" + std::to_string(context) + ".html",
+                             "<html><head><meta http-equiv=\"refresh\" content=\"0; url=index.html#"
+                             "context-" + std::to_string(context) + "\"></head></html>");
+    // The job editor's Help button asks through this handler.
+    Form().Aux().HelpHandler()(kHelpJobMain);
+    QCOMPARE(m_opener.Opened.size(), 1);
+    PageViewer* viewer = ShownViewer();
+    QVERIFY(viewer != nullptr);
+    QVERIFY2(viewer->Browser().toPlainText().contains(QStringLiteral("Job settings: Main")),
+             qPrintable(viewer->Browser().toPlainText()));
+    viewer->close();
+}
+
+void AuxCommandsTest::withoutADesktopOpenerTheProgramShowsTheLog()
+{
+    m_opener.Answer = false;
+    m_folders->WriteFile(Form().Data().SessionLogPath(), "[-SessionStart-]\n'Mail','a.txt','ok'\n");
+    Form().Actions().LogShow->trigger();
+    PageViewer* viewer = ShownViewer();
+    QVERIFY(viewer != nullptr);
+    QVERIFY(viewer->Browser().toPlainText().contains(QStringLiteral("'Mail','a.txt','ok'")));
+    viewer->close();
 }
 
 void AuxCommandsTest::missingUpdateLibrary()
