@@ -196,6 +196,7 @@ void AuxCommands::ShowVersion()
     sources.RapiLibraryPath = m_setup.RapiLibraryPath;
     sources.Rapi = &m_form.Rapi();
     sources.Sleeper = &m_form.Sleeper();
+    sources.Registry = m_setup.Registry;
     TAboutBox box(sources, &m_form);
     box.exec();
 }

@@ -9,6 +9,10 @@
 #include <functional>
 #include <string>
 
+namespace tervane::system {
+class Registry;
+}
+
 namespace tervane::app {
 
 class HelpPages;
@@ -29,6 +33,8 @@ struct AuxCommandsSetup
     QString ProgramFile;
     QString ProgramVersion;
     std::string RapiLibraryPath;
+    // Where the connection software keeps the device's type and maker.
+    const system::Registry* Registry = nullptr;
     // Where the shortcut dialog opens; the desktop folder when empty.
     QString DesktopFolder;
 };

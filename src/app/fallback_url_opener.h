@@ -3,16 +3,13 @@
 #pragma once
 
 #include "app/aux_services.h"
+#include "app/page_viewer.h"
 
 #include <QPointer>
-
-#include <functional>
 
 class QWidget;
 
 namespace tervane::app {
-
-class PageViewer;
 
 class FallbackUrlOpener final : public UrlOpener
 {

@@ -211,6 +211,7 @@ TMainForm::TMainForm(MainFormServices services, MainFormPaths paths, QWidget* pa
     aux.Urls = m_services.Urls;
     aux.Files = m_services.Files;
     aux.Help = m_help.get();
+    aux.Registry = m_services.Registry;
     aux.ProgramFolder = programFolder;
     aux.ProgramFile = ToQ(m_paths.ProgramPath);
     aux.RapiLibraryPath = m_paths.RapiLibraryPath;

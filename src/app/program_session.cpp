@@ -1,5 +1,6 @@
 #include "app/program_session.h"
 
+#include "app/aux_commands.h"
 #include "app/dialog_adapters.h"
 #include "app/language.h"
 #include "app/main_form.h"

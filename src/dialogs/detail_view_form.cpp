@@ -174,7 +174,8 @@ int TDetailViewForm::AddRow(const engine::TProgressReport& report, QWidget* main
 
 bool TDetailViewForm::ValidRow(int index) const
 {
-    return isVisible() && index >= 0 && index < m_lvTarget->topLevelItemCount();
+    // Also while hidden with the main window in the tray: the rows show when it comes back.
+    return m_shownByRun && index >= 0 && index < m_lvTarget->topLevelItemCount();
 }
 
 void TDetailViewForm::SetState(int index, int state)

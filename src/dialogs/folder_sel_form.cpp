@@ -267,8 +267,12 @@ QTreeWidgetItem* TFolderSelForm::AddChild(QTreeWidgetItem* parent, const QString
 void TFolderSelForm::NodeExpanding(QTreeWidgetItem* node)
 {
     m_initialListing = false;
-    if (node->childCount() > 0)
+    // A folder with children, or one known to be empty, needs no listing.
+    if (node->childCount() > 0 || node->data(0, kListedRole).toBool()) {
+        if (node->childCount() == 0)
+            node->setExpanded(false);
         return;
+    }
     if (m_thread) {
         // One listing at a time: the node stays closed and can be opened again afterwards.
         node->setExpanded(false);

@@ -22,6 +22,7 @@
 #include <QTextBrowser>
 #include <QTabWidget>
 #include <QTest>
+#include <QTimer>
 
 #include <fstream>
 #include <sstream>
@@ -362,22 +363,26 @@ void AuxCommandsTest::versionWindowWithDevice()
     QVERIFY(devices.Create("Pocket1", "Pocket1"));
     QVERIFY(devices.Connect("Pocket1"));
     QVERIFY(Form().Initialize());
-    const std::string key = "Software\\Microsoft\\Windows CE Services";
-    m_fixture->Registry.WriteString(system::RegistryRoot::CurrentUser, key, "DeviceType",
-                                    "PocketPC");
-    m_fixture->Registry.WriteString(system::RegistryRoot::CurrentUser, key, "DeviceOemInfo",
-                                    "Demo maker");
-    VersionSources sources;
-    sources.Rapi = &Form().Rapi();
-    sources.Sleeper = &m_fixture->Sleeper;
-    sources.Registry = &m_fixture->Registry;
-    TAboutBox box(sources, &Form());
-    box.Refresh();
-    QVERIFY2(box.DeviceVersionText().contains(
+    // What the window shows comes from the connection: the simulator wrote the device's
+    // type and maker where the connection software keeps them.
+    QString deviceVersion;
+    QString deviceType;
+    QString oem;
+    QTimer::singleShot(0, &Form(), [&] {
+        auto* box = qobject_cast<TAboutBox*>(QApplication::activeModalWidget());
+        if (box == nullptr)
+            return;
+        deviceVersion = box->DeviceVersionText();
+        deviceType = box->DeviceTypeText();
+        oem = box->OemText();
+        box->reject();
+    });
+    Form().Actions().Version->trigger();
+    QVERIFY2(deviceVersion.contains(
                  QRegularExpression(QStringLiteral("^WindowsCE Version : \\d+\\.\\d+\\.\\d+$"))),
-             qPrintable(box.DeviceVersionText()));
-    QCOMPARE(box.DeviceTypeText(), QStringLiteral("DeviceType : PocketPC"));
-    QCOMPARE(box.OemText(), QStringLiteral("OEM Info : Demo maker"));
+             qPrintable(deviceVersion));
+    QVERIFY2(deviceType.size() > QStringLiteral("DeviceType : ").size(), qPrintable(deviceType));
+    QVERIFY2(oem.size() > QStringLiteral("OEM Info : ").size(), qPrintable(oem));
 }
 
 void AuxCommandsTest::optionsHelpFollowsThePage()

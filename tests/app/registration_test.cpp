@@ -281,6 +281,11 @@ void RegistrationTest::nonAdministratorsChangeWaitsForTheResult()
 
 void RegistrationTest::registeredWaitLeavesNothingToAskAfterwards()
 {
+    // The settings wait 20 s, the registry 30 s: the start-up check drops the wait.
+    storage::IniFile ini(m_folders->Data + "tervane.ini");
+    ini.WriteBool("Option", "AutoStart", true);
+    ini.WriteBool("Option", "AutoStartWait", true);
+    ini.WriteInt("Option", "WaitSec", 20);
     FormFixture fixture(*m_folders, false);
     Store(fixture.Registry, system::kAutoStartOnConnectKey,
           system::ConnectCommand(fixture.Paths.ProgramPath, 30));
@@ -288,11 +293,12 @@ void RegistrationTest::registeredWaitLeavesNothingToAskAfterwards()
     CountingAdminRequest admin;
     fixture.Services.AdminRequest = &admin;
     TMainForm& form = fixture.Form();
-    form.LoadSettings(); // the settings have no auto start: they take the registry's
+    form.LoadSettings();
     QVERIFY(form.Settings().AutoStart);
-    QCOMPARE(form.Settings().WaitSec, 30);
-    QVERIFY(form.Settings().AutoStartWait);
+    QCOMPARE(form.Settings().WaitSec, 0);
+    QVERIFY(!form.Settings().AutoStartWait);
     admin.Requests.clear();
+    // OK without a change asks nobody.
     form.CreateOptionForm();
     QTimer::singleShot(0, form.OptionForm(), [&] { form.OptionForm()->accept(); });
     form.ShowOptions();
