@@ -175,7 +175,8 @@ int TDetailViewForm::AddRow(const engine::TProgressReport& report, QWidget* main
 bool TDetailViewForm::ValidRow(int index) const
 {
     // Also while hidden with the main window in the tray: the rows show when it comes back.
-    return m_shownByRun && index >= 0 && index < m_lvTarget->topLevelItemCount();
+    return (isVisible() || m_shownByRun) && index >= 0 &&
+           index < m_lvTarget->topLevelItemCount();
 }
 
 void TDetailViewForm::SetState(int index, int state)
