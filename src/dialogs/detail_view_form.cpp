@@ -106,6 +106,8 @@ TDetailViewForm::TDetailViewForm(QWidget* parent)
     m_lvTarget->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_lvTarget->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_lvTarget->setIconSize(QSize(kPictureSize, kPictureSize));
+    // Paths keep both ends in view; the whole text is in each cell's tooltip.
+    m_lvTarget->setTextElideMode(Qt::ElideMiddle);
     for (int i = 0; i < 4; ++i)
         m_lvTarget->setColumnWidth(i, kColumns[i].DefaultWidth);
     m_statusBar = new QStatusBar(this);
@@ -167,6 +169,8 @@ int TDetailViewForm::AddRow(const engine::TProgressReport& report, QWidget* main
     row->setText(1, FromUtf8(report.FileName));
     row->setText(2, FromUtf8(report.Folder));
     row->setText(3, ActionText(report.Kind));
+    for (int column = 0; column < 4; ++column)
+        row->setToolTip(column, row->text(column));
     m_lvTarget->addTopLevelItem(row);
     SetState(m_lvTarget->topLevelItemCount() - 1, kDetailPending);
     return m_lvTarget->topLevelItemCount() - 1;

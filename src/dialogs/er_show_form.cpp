@@ -41,6 +41,8 @@ TErShowForm::TErShowForm(storage::IniFile* settings, QWidget* parent)
     m_mmLog = new QPlainTextEdit(this);
     m_mmLog->setObjectName(QStringLiteral("mmLog"));
     m_mmLog->setReadOnly(true);
+    // Long paths stay on one line each; the window scrolls sideways instead.
+    m_mmLog->setLineWrapMode(QPlainTextEdit::NoWrap);
     m_mmLog->setLineWrapMode(QPlainTextEdit::NoWrap);
     m_mmLog->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     m_mmLog->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);

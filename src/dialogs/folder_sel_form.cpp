@@ -48,7 +48,7 @@ QString JoinDevicePath(const QString& folder, const QString& name)
 
 TFolderSelForm::TFolderSelForm(device::TRapiFunc& rapi, DialogPrompts& prompts, QWidget* owner)
     : QDialog(owner, Qt::Dialog | Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint |
-                         Qt::WindowTitleHint),
+                         Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
       m_rapi(rapi),
       m_prompts(prompts),
       m_openFolder([](const QString& folder) {

@@ -15,6 +15,7 @@
 #include "storage/datadir.h"
 #include "storage/error_log.h"
 #include "storage/job_file.h"
+#include "storage/job_folder.h"
 #include "system/recycle_bin.h"
 #include "system/registry.h"
 #include "window_picture.h"
