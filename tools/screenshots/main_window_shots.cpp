@@ -14,6 +14,7 @@
 #include "dialogs/detail_view_form.h"
 #include "storage/datadir.h"
 #include "storage/error_log.h"
+#include "storage/ini_file.h"
 #include "storage/job_file.h"
 #include "storage/job_folder.h"
 #include "system/recycle_bin.h"
@@ -22,6 +23,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QEventLoop>
 #include <QTimer>
 #include <QToolButton>
@@ -38,6 +40,7 @@ namespace {
 constexpr uint32_t kRunPauseMs = 60;
 constexpr int kRunLimitMs = 60'000;
 constexpr int kSettleMs = 300;
+constexpr int kPcNoteCount = 24;
 
 // Nobody is there to click: every box is printed and answered with its first button.
 class PrintedBoxes final : public app::MessageBoxes
@@ -134,6 +137,21 @@ struct Window
     std::unique_ptr<app::TrayIcon> Tray;
 };
 
+// Notes on the PC for the demo job to copy: enough for the run to be seen going on.
+bool WritePcNotes(const QString& dataDir, QString& folder)
+{
+    folder = QDir(dataDir).filePath(QStringLiteral("../PC/Notes"));
+    if (!QDir().mkpath(folder))
+        return false;
+    for (int i = 1; i <= kPcNoteCount; ++i) {
+        const QString name = QStringLiteral("Meeting %1.txt").arg(i, 2, 10, QLatin1Char('0'));
+        QFile file(QDir(folder).filePath(name));
+        if (!file.open(QIODevice::WriteOnly) || file.write(QByteArray(4096, 'n')) < 0)
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
 MainWindowShots::MainWindowShots(QString outputDir, QString dataDir, QString binDir)
@@ -144,6 +162,15 @@ MainWindowShots::MainWindowShots(QString outputDir, QString dataDir, QString bin
 
 int MainWindowShots::Running()
 {
+    QString pcFolder;
+    if (!WritePcNotes(m_dataDir, pcFolder))
+        return 1;
+    const std::string deviceFolder =
+        storage::DataDir(m_dataDir.toStdString()).DeviceFolder(kDemoDeviceName);
+    storage::IniFile job(storage::JobFilePath(deviceFolder, kDemoJobName));
+    job.WriteStr(storage::kJobSection, "PCFolder", QDir::cleanPath(pcFolder).toStdString());
+    // The demo device has no recycle folder to keep replaced files in.
+    job.WriteBool(storage::kJobSection, "CeRecycle", false);
     Window window(m_dataDir, m_binDir, kRunPauseMs);
     if (!window.Start()) {
         std::fprintf(stderr, "The main window could not start over the demo device.\n");
