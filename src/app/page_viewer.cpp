@@ -23,7 +23,8 @@ bool IsHtml(const QString& path)
 QUrl ForwardTarget(const QUrl& page, const QString& html)
 {
     static const QRegularExpression refresh(
-        QStringLiteral(R"re(http-equiv\s*=\s*"refresh"[^>]*content\s*=\s*"\d+\s*;\s*url=([^"]+)")re"),
+        QStringLiteral(
+            R"re(http-equiv\s*=\s*"refresh"[^>]*content\s*=\s*"\d+\s*;\s*url=([^"]+)")re"),
         QRegularExpression::CaseInsensitiveOption);
     const QRegularExpressionMatch match = refresh.match(html);
     return match.hasMatch() ? page.resolved(QUrl(match.captured(1))) : QUrl();

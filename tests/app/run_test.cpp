@@ -74,7 +74,10 @@ public:
 class FakePower final : public system::PowerControl
 {
 public:
-    system::PowerOffPermission CanPowerOff() override { return system::PowerOffPermission::Allowed; }
+    system::PowerOffPermission CanPowerOff() override
+    {
+        return system::PowerOffPermission::Allowed;
+    }
     bool PowerOff(bool) override
     {
         ++Calls;

@@ -301,7 +301,8 @@ private Q_SLOTS:
         // Opened again, it lists its folders under the new name.
         data->setExpanded(true);
         m_form->WaitForListing();
-        QCOMPARE(Children(data), (QStringList{QStringLiteral("New Folder"), QStringLiteral("Sub")}));
+        QCOMPARE(Children(data),
+                 (QStringList{QStringLiteral("New Folder"), QStringLiteral("Sub")}));
     }
 
     void okAfterARenameGivesTheNewPath()
