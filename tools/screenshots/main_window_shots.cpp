@@ -171,6 +171,8 @@ int MainWindowShots::Running()
     job.WriteStr(storage::kJobSection, "PCFolder", QDir::cleanPath(pcFolder).toStdString());
     // The demo device has no recycle folder to keep replaced files in.
     job.WriteBool(storage::kJobSection, "CeRecycle", false);
+    // Nobody is there to answer the question before the job.
+    job.WriteBool(storage::kJobSection, "DialogImmediatelyBefore", false);
     Window window(m_dataDir, m_binDir, kRunPauseMs);
     if (!window.Start()) {
         std::fprintf(stderr, "The main window could not start over the demo device.\n");
