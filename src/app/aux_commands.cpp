@@ -180,6 +180,14 @@ void AuxCommands::AttachOptionsHelp(TOptionForm& options)
     });
 }
 
+std::function<void(int)> AuxCommands::HelpHandler()
+{
+    return [this](int topic) {
+        if (m_setup.Help != nullptr)
+            m_setup.Help->Show(topic);
+    };
+}
+
 void AuxCommands::ShowVersion()
 {
     VersionSources sources;
@@ -188,6 +196,7 @@ void AuxCommands::ShowVersion()
     sources.RapiLibraryPath = m_setup.RapiLibraryPath;
     sources.Rapi = &m_form.Rapi();
     sources.Sleeper = &m_form.Sleeper();
+    sources.Registry = m_setup.Registry;
     TAboutBox box(sources, &m_form);
     box.exec();
 }

@@ -6,7 +6,12 @@
 #include <QObject>
 #include <QString>
 
+#include <functional>
 #include <string>
+
+namespace tervane::system {
+class Registry;
+}
 
 namespace tervane::app {
 
@@ -28,6 +33,8 @@ struct AuxCommandsSetup
     QString ProgramFile;
     QString ProgramVersion;
     std::string RapiLibraryPath;
+    // Where the connection software keeps the device's type and maker.
+    const system::Registry* Registry = nullptr;
     // Where the shortcut dialog opens; the desktop folder when empty.
     QString DesktopFolder;
 };
@@ -50,6 +57,8 @@ public:
     void ShowHelp();
     // The options dialog's Help: the topic of the page shown.
     void AttachOptionsHelp(TOptionForm& options);
+    // Opens the help at a topic: what the job editor's Help button asks for.
+    std::function<void(int topic)> HelpHandler();
     void ShowVersion();
 
     // At start, for settings written by an old version: the update library's one call.

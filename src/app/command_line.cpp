@@ -71,6 +71,12 @@ StartMode CommandLine::Mode() const
     return StartMode::Normal;
 }
 
+bool CommandLine::RunsWithoutWindows() const
+{
+    const StartMode mode = Mode();
+    return mode == StartMode::End || mode == StartMode::Register;
+}
+
 int CommandLine::WaitNumber() const
 {
     for (const std::string& argument : m_arguments) {

@@ -43,6 +43,8 @@ public:
 
     // "end" wins over "autoexec", which wins over "reg".
     StartMode Mode() const;
+    // The roles that only write values or pass a request on: they need no display.
+    bool RunsWithoutWindows() const;
 
     // The first argument that, less its first character, reads as a non-zero integer; 0 when
     // none does.

@@ -100,6 +100,22 @@ void DetailViewAdapter::CloseByRun()
         m_form->CloseByRun();
 }
 
+void DetailViewAdapter::FollowMainWindow(QWidget* mainWindow, int stickAt)
+{
+    if (m_form != nullptr && mainWindow != nullptr && m_form->isVisible())
+        m_form->StickTo(*mainWindow, static_cast<dialogs::StickAt>(stickAt));
+}
+
+void DetailViewAdapter::MainWindowShown(bool shown)
+{
+    if (m_form == nullptr)
+        return;
+    if (shown)
+        m_form->UpdateShown();
+    else
+        m_form->hide();
+}
+
 PauseFormQuestion::PauseFormQuestion(std::string settingsPath)
     : m_settings(std::move(settingsPath))
 {
@@ -179,7 +195,7 @@ RequestAdminFormLauncher::RequestAdminFormLauncher(std::string settingsPath,
 
 RequestAdminFormLauncher::~RequestAdminFormLauncher() = default;
 
-void RequestAdminFormLauncher::Request(QWidget* owner, const system::AutoStartOptions& wanted)
+bool RequestAdminFormLauncher::Request(QWidget* owner, const system::AutoStartOptions& wanted)
 {
     dialogs::IniPlainSettings settings(m_settings);
     dialogs::QtRequestAdminBoxes boxes;
@@ -191,6 +207,7 @@ void RequestAdminFormLauncher::Request(QWidget* owner, const system::AutoStartOp
     form.SetRequest(wanted);
     form.SetMainWindow(owner);
     form.exec();
+    return form.RegistrationStarted();
 }
 
 } // namespace tervane::app

@@ -56,6 +56,8 @@ public:
     void MarkDone(int index) override;
     void MarkFailed(int index) override;
     void CloseByRun() override;
+    void FollowMainWindow(QWidget* mainWindow, int stickAt) override;
+    void MainWindowShown(bool shown) override;
 
 private:
     dialogs::TDetailViewForm* m_form = nullptr;
@@ -107,7 +109,7 @@ public:
     RequestAdminFormLauncher(std::string settingsPath, std::string programPath,
                              system::SecretStore* secrets);
     ~RequestAdminFormLauncher() override;
-    void Request(QWidget* owner, const system::AutoStartOptions& wanted) override;
+    bool Request(QWidget* owner, const system::AutoStartOptions& wanted) override;
 
 private:
     class NoSecrets;

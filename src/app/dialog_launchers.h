@@ -52,12 +52,13 @@ public:
 };
 
 // The administrator credentials dialog: lets an administrator's process write the auto-start
-// values. Modal; the outcome comes back as a registration result message.
+// values. Modal; true when that process was started. It runs under another account and cannot
+// reach this user's window, so the caller reads the registry to learn the outcome.
 class AdminRequestLauncher
 {
 public:
     virtual ~AdminRequestLauncher() = default;
-    virtual void Request(QWidget* owner, const system::AutoStartOptions& wanted) = 0;
+    virtual bool Request(QWidget* owner, const system::AutoStartOptions& wanted) = 0;
 };
 
 // The list of a run's items, beside the main window.
@@ -73,6 +74,10 @@ public:
     virtual void MarkDone(int index) = 0;
     virtual void MarkFailed(int index) = 0;
     virtual void CloseByRun() = 0;
+    // The main window moved or changed size: a window stuck to it follows.
+    virtual void FollowMainWindow(QWidget* /*mainWindow*/, int /*stickAt*/) {}
+    // The main window went into the tray or came back: the view goes and comes with it.
+    virtual void MainWindowShown(bool /*shown*/) {}
 };
 
 // The question before a job; not modal, the answer goes to the run through answer.

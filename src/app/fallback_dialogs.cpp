@@ -56,8 +56,10 @@ void PlainPauseQuestion::Open(QWidget* owner, const std::string& jobName, int it
     m_answer = &answer;
     QString text = FormatMsg(kMsgPauseQuestion, {ToQ(jobName), QString::number(itemCount)});
     text.replace(QStringLiteral("<br>"), QStringLiteral("\n"));
-    m_box = new QMessageBox(QMessageBox::Question, QStringLiteral("PauseForm"), text,
+    m_box = new QMessageBox(QMessageBox::Question, QStringLiteral("Confirm Run"), text,
                             QMessageBox::Ok | QMessageBox::Cancel, owner);
+    // The job name is the user's text, never markup.
+    m_box->setTextFormat(Qt::PlainText);
     m_box->setWindowModality(Qt::NonModal);
     QObject::connect(m_box.data(), &QMessageBox::finished, m_box.data(), [this] {
         if (m_answer == nullptr || !m_box)

@@ -59,7 +59,8 @@ JobListView::JobListView(QWidget* parent)
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setAllColumnsShowFocus(true);
     setContextMenuPolicy(Qt::CustomContextMenu);
-    header()->setStretchLastSection(false);
+    // The status column takes the room the window gives: no empty strip at the right.
+    header()->setStretchLastSection(true);
     header()->setSectionsMovable(false);
 
     m_delegate->SetHtmlColumns({kColumnPath, kColumnStatus});

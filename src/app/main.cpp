@@ -4,13 +4,21 @@
 #include "system/shutdown.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 
 int main(int argc, char** argv)
 {
+    const auto commandLine = tervane::app::CommandLine::FromMain(argc, argv);
+    if (commandLine.RunsWithoutWindows()) {
+        // Registering (often under another account, from a login) and passing on an end
+        // request must work where no display can be reached.
+        QCoreApplication application(argc, argv);
+        tervane::app::ProgramSession session(commandLine, {});
+        return session.Run();
+    }
     QApplication application(argc, argv);
     const auto power = tervane::system::MakeLogindPowerControl();
     const auto secrets = tervane::system::MakeKeychainSecretStore();
-    tervane::app::ProgramSession session(tervane::app::CommandLine::FromMain(argc, argv),
-                                         {power.get(), secrets.get()});
+    tervane::app::ProgramSession session(commandLine, {power.get(), secrets.get()});
     return session.Run();
 }

@@ -6,6 +6,8 @@
 #include "app/device_menu.h"
 #include "app/fallback_dialogs.h"
 #include "app/gui_run_observer.h"
+#include "app/fallback_url_opener.h"
+#include "controls/stream_bar.h"
 #include "app/help_pages.h"
 #include "app/job_list_view.h"
 #include "app/message_boxes.h"
@@ -13,6 +15,7 @@
 #include "app/notification_area.h"
 #include "app/options_dialog.h"
 #include "app/registration_control.h"
+#include "app/registration_watch.h"
 #include "app/run_view.h"
 #include "app/scheduler.h"
 #include "app/tick_clock.h"
@@ -36,7 +39,6 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
-#include <QProgressBar>
 #include <QScreen>
 #include <QStatusBar>
 #include <QStyle>
@@ -167,6 +169,11 @@ TMainForm::TMainForm(MainFormServices services, MainFormPaths paths, QWidget* pa
                                                  m_paths.RapiLibraryPath, m_paths.DevicePauseMs);
     m_registration = std::make_unique<RegistrationControl>(
         *m_services.Registry, m_paths.ProgramPath, *m_services.Boxes, this, m_services.IsAdmin);
+    m_registrationWatch = std::make_unique<RegistrationWatch>(
+        [this](const system::AutoStartOptions& wanted) {
+            return m_registration->RegistryHolds(wanted);
+        },
+        [this] { RegistrationResult(1); });
     if (m_services.ErrorLog == nullptr) {
         m_fallbackErrorLog = std::make_unique<PlainErrorLogViewer>();
         m_services.ErrorLog = m_fallbackErrorLog.get();
@@ -185,9 +192,12 @@ TMainForm::TMainForm(MainFormServices services, MainFormPaths paths, QWidget* pa
     m_scheduler = new Scheduler(*this);
     m_monitor = std::make_unique<ConnectionMonitor>(*this, *m_deviceMenu, *m_scheduler);
     if (m_services.Urls == nullptr) {
-        m_fallbackUrls = std::make_unique<DesktopUrlOpener>();
-        m_services.Urls = m_fallbackUrls.get();
+        m_desktopUrls = std::make_unique<DesktopUrlOpener>();
+        m_services.Urls = m_desktopUrls.get();
     }
+    // Without a desktop opener, pages and logs show in a window of our own.
+    m_fallbackUrls = std::make_unique<FallbackUrlOpener>(*m_services.Urls, this);
+    m_services.Urls = m_fallbackUrls.get();
     if (m_services.Files == nullptr) {
         m_fallbackFiles = std::make_unique<DialogSaveFileChooser>();
         m_services.Files = m_fallbackFiles.get();
@@ -201,6 +211,7 @@ TMainForm::TMainForm(MainFormServices services, MainFormPaths paths, QWidget* pa
     aux.Urls = m_services.Urls;
     aux.Files = m_services.Files;
     aux.Help = m_help.get();
+    aux.Registry = m_services.Registry;
     aux.ProgramFolder = programFolder;
     aux.ProgramFile = ToQ(m_paths.ProgramPath);
     aux.RapiLibraryPath = m_paths.RapiLibraryPath;
@@ -375,16 +386,31 @@ void TMainForm::BuildStatusArea()
     deviceFont.setBold(true);
     deviceFont.setPointSizeF(deviceFont.pointSizeF() * 1.4);
     m_deviceLabel->setFont(deviceFont);
+    // Device names come from the device: never markup.
+    m_deviceLabel->setTextFormat(Qt::PlainText);
     m_progressLabel = new QLabel;
     m_progressLabel->setObjectName(QStringLiteral("lbProgress"));
-    m_runProgress = new QProgressBar;
+    m_progressLabel->setTextFormat(Qt::PlainText);
+    m_runProgress = new controls::TStreamBar;
     m_runProgress->setObjectName(QStringLiteral("ProgressBar"));
-    m_runProgress->setTextVisible(false);
-    m_fileProgress = new QProgressBar;
+    m_runProgress->SetInterval(100);
+    m_runProgress->SetStep(5);
+    m_runProgress->SetBackColor(Qt::white);
+    m_runProgress->SetForeColor(QColor(0, 0, 128)); // navy
+    m_runProgress->SetMax(100);
+    m_runProgress->SetRandomColor(true);
+    m_runProgress->setFixedHeight(20);
+    m_runProgress->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    m_fileProgress = new controls::TStreamBar;
     m_fileProgress->setObjectName(QStringLiteral("ProgressBarFile"));
-    m_fileProgress->setRange(0, 100);
-    m_fileProgress->setTextVisible(false);
-    m_fileProgress->setMaximumHeight(6);
+    m_fileProgress->SetInterval(100);
+    m_fileProgress->SetStep(5);
+    m_fileProgress->SetBackColor(Qt::white);
+    m_fileProgress->SetForeColor(QColor(128, 0, 128)); // purple
+    m_fileProgress->SetMax(100);
+    m_fileProgress->SetBlockDraw(false);
+    m_fileProgress->setFixedHeight(5);
+    m_fileProgress->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     m_fileProgress->hide();
     m_remainLabel = new QLabel;
     m_remainLabel->setObjectName(QStringLiteral("lbRemain"));
@@ -410,7 +436,7 @@ void TMainForm::BuildStatusArea()
     QPalette white = m_shutDownPanel->palette();
     white.setColor(QPalette::Window, Qt::white);
     m_shutDownPanel->setPalette(white);
-    m_shutDownCheck = new QCheckBox(tr("Shutdown Windows when this session end."));
+    m_shutDownCheck = new QCheckBox(tr("Shut down the computer when this run ends."));
     m_shutDownCheck->setObjectName(QStringLiteral("cbShutDown"));
     auto* shutDownLayout = new QHBoxLayout(m_shutDownPanel);
     shutDownLayout->setContentsMargins(8, 4, 8, 4);
@@ -512,7 +538,6 @@ void TMainForm::CreateOptionForm()
     if (m_optionForm != nullptr)
         return;
     m_optionForm = new TOptionForm(*m_services.Boxes, this);
-    m_optionForm->Place(m_settings.OptionFormPos, this);
     m_aux->AttachOptionsHelp(*m_optionForm);
 }
 
@@ -536,9 +561,11 @@ void TMainForm::LoadSettings()
     if (!m_settings.LastDeviceName.empty()) {
         std::vector<std::string> devices;
         m_dataDir.ListDeviceFolders(devices);
+        // The folders carry mapped names: a device named "A/B" lives in folder "A_B".
+        const std::string folder = storage::DeviceFolderName(m_settings.LastDeviceName);
         for (const std::string& device : devices) {
-            if (device == m_settings.LastDeviceName) {
-                LoadDeviceJobs(device);
+            if (device == folder) {
+                LoadDeviceJobs(m_settings.LastDeviceName);
                 break;
             }
         }
@@ -559,7 +586,8 @@ bool TMainForm::SaveSettings()
     int y = 0;
     if (m_services.JobEditor != nullptr && m_services.JobEditor->Place(x, y))
         m_settings.JobFormPos = {x, y};
-    if (m_optionForm != nullptr)
+    // A dialog never shown has no place of its own to keep.
+    if (m_optionForm != nullptr && m_optionFormPlaced)
         m_settings.OptionFormPos = {m_optionForm->x(), m_optionForm->y()};
     m_settings.LastDeviceName = HasCurrentDevice() ? m_currentDevice : std::string();
     try {
@@ -607,8 +635,8 @@ void TMainForm::ApplyRegistration(const system::AutoStartOptions& wanted)
         RegistrationResult(m_registration->Register(wanted) ? 1 : 0);
         return;
     }
-    if (m_services.AdminRequest != nullptr)
-        m_services.AdminRequest->Request(this, wanted);
+    if (m_services.AdminRequest != nullptr && m_services.AdminRequest->Request(this, wanted))
+        m_registrationWatch->Start(wanted);
 }
 
 void TMainForm::RegistrationResult(int wParam)
@@ -630,6 +658,11 @@ void TMainForm::ShowOptions()
     m_periodicTimer.stop();
     m_connectionTimer.stop();
 
+    // Placed at its first showing: before that the main window may not have its place yet.
+    if (!m_optionFormPlaced) {
+        m_optionForm->Place(m_settings.OptionFormPos, this);
+        m_optionFormPlaced = true;
+    }
     const bool admin = IsAdmin();
     m_optionForm->Fill(m_settings, admin);
     if (m_optionForm->exec() == QDialog::Accepted) {
@@ -983,7 +1016,7 @@ bool TMainForm::StartRun(int kind)
     if (!ConnectionCheck())
         return false;
     ShowBalloon(kMsgSynchronizing, false);
-    m_runProgress->setRange(0, 0);
+    m_runProgress->SetStreamMode(true);
     m_progressLabel->setText(Msg(kMsgSearchingTargets));
     SetRunningState(true);
 
@@ -992,7 +1025,8 @@ bool TMainForm::StartRun(int kind)
     options.Selection.SelectedRows = m_jobList->SelectedRows();
     options.Selection.FirstAutomaticRun = m_firstAutomaticRun;
     m_jobList->clearSelection();
-    if (m_settings.ShowShutDownPanel) {
+    m_shutDownOffered = m_settings.ShowShutDownPanel;
+    if (m_shutDownOffered) {
         m_shutDownCheck->setChecked(false);
         m_shutDownPanel->show();
     }
@@ -1026,6 +1060,7 @@ bool TMainForm::StartRun(int kind)
                                     "again when it has ended.")
                                : tr("Unable to write to %1").arg(ToQ(m_dataDir.Root())),
                            BoxIcon::Error, BoxButtons::Ok);
+    m_shutDownOffered = false;
     m_shutDownPanel->hide();
     m_progressLabel->setText(Msg(kMsgConnected));
     SetRunningState(false);
@@ -1053,7 +1088,9 @@ void TMainForm::OnRunEnded()
         m_remainLabel->show();
         PeriodicTimerTick();
     }
-    const bool shutDown = m_shutDownPanel->isVisible() && m_shutDownCheck->isChecked();
+    // The ticked box decides, also when the window waits hidden in the tray.
+    const bool shutDown = m_shutDownOffered && m_shutDownCheck->isChecked();
+    m_shutDownOffered = false;
     m_shutDownPanel->hide();
     if (shutDown && m_services.Power != nullptr)
         system::WindowsShutDown(*m_services.Power);
@@ -1093,6 +1130,8 @@ void TMainForm::SetRunningState(bool running)
         menu->menuAction()->setEnabled(!running);
     a.JobMenu->setEnabled(!running);
     m_runProgress->setVisible(running);
+    if (!running)
+        m_runProgress->SetStreamMode(false);
     m_statusPicture->setVisible(!running);
     m_jobList->setEnabled(!running);
     m_remainLabel->setVisible(!running && RemainingTimeWanted());
@@ -1202,6 +1241,39 @@ void TMainForm::ReleaseAtClose()
     m_rapi->RapiUninit();
 }
 
+void TMainForm::FollowDetailView()
+{
+    if (m_services.Detail != nullptr && m_settings.DetailStickAt != 0)
+        m_services.Detail->FollowMainWindow(this, m_settings.DetailStickAt);
+}
+
+void TMainForm::moveEvent(QMoveEvent* event)
+{
+    QMainWindow::moveEvent(event);
+    FollowDetailView();
+}
+
+void TMainForm::resizeEvent(QResizeEvent* event)
+{
+    QMainWindow::resizeEvent(event);
+    FollowDetailView();
+}
+
+void TMainForm::showEvent(QShowEvent* event)
+{
+    QMainWindow::showEvent(event);
+    if (m_services.Detail != nullptr)
+        m_services.Detail->MainWindowShown(true);
+    FollowDetailView();
+}
+
+void TMainForm::hideEvent(QHideEvent* event)
+{
+    QMainWindow::hideEvent(event);
+    if (m_services.Detail != nullptr)
+        m_services.Detail->MainWindowShown(false);
+}
+
 void TMainForm::closeEvent(QCloseEvent* event)
 {
     if (!m_closing) {
@@ -1220,6 +1292,9 @@ void TMainForm::closeEvent(QCloseEvent* event)
     }
     ReleaseAtClose();
     event->accept();
+    // A window hidden in the tray closes without Qt noticing a last window: end the loop here,
+    // or the program (and its single-instance lock) would live on unseen.
+    QCoreApplication::quit();
 }
 
 } // namespace tervane::app

@@ -26,12 +26,14 @@ class QCheckBox;
 class QFrame;
 class QLabel;
 class QMenu;
-class QProgressBar;
 class QToolButton;
 class QWidget;
 
 namespace tervane::common {
 class Sleeper;
+}
+namespace tervane::controls {
+class TStreamBar;
 }
 namespace tervane::device {
 class TRapiFunc;
@@ -58,6 +60,7 @@ class JobListView;
 class MessageBoxes;
 class NotificationArea;
 class RegistrationControl;
+class RegistrationWatch;
 class RunView;
 class SaveFileChooser;
 class Scheduler;
@@ -191,8 +194,8 @@ public:
     QLabel& FileLabel() { return *m_fileLabel; }
     QLabel& RemainingTimeLabel() { return *m_remainLabel; }
     QLabel& StatusPicture() { return *m_statusPicture; }
-    QProgressBar& RunProgress() { return *m_runProgress; }
-    QProgressBar& FileProgress() { return *m_fileProgress; }
+    controls::TStreamBar& RunProgress() { return *m_runProgress; }
+    controls::TStreamBar& FileProgress() { return *m_fileProgress; }
     // The indicator light's place at the right end of the toolbar (pnLed).
     QWidget& LedPanel() { return *m_ledPanel; }
     // Shown during runs when the settings offer it (pnShutDown / cbShutDown).
@@ -306,6 +309,10 @@ Q_SIGNALS:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
 private:
     void BuildActions();
@@ -318,6 +325,8 @@ private:
     void OnRunEnded();
     void FinishEnd();
     void ReleaseAtClose();
+    // Keeps the detail view against the window when the settings stick it there.
+    void FollowDetailView();
     void DeleteRowFiles(int row);
     void SwapSelected(int offset);
     // Switches the two timers off while a job dialog is open, and back as they were.
@@ -330,6 +339,7 @@ private:
     std::unique_ptr<device::RapiNotifier> m_rapiNotifier;
     std::unique_ptr<device::TRapiFunc> m_rapi;
     std::unique_ptr<RegistrationControl> m_registration;
+    std::unique_ptr<RegistrationWatch> m_registrationWatch;
     std::unique_ptr<ErrorLogViewer> m_fallbackErrorLog;
     std::unique_ptr<PauseQuestion> m_fallbackPause;
     ProgramSettings m_settings;
@@ -343,8 +353,8 @@ private:
     QLabel* m_fileLabel = nullptr;
     QLabel* m_remainLabel = nullptr;
     QLabel* m_statusPicture = nullptr;
-    QProgressBar* m_runProgress = nullptr;
-    QProgressBar* m_fileProgress = nullptr;
+    controls::TStreamBar* m_runProgress = nullptr;
+    controls::TStreamBar* m_fileProgress = nullptr;
     QWidget* m_shutDownPanel = nullptr;
     QCheckBox* m_shutDownCheck = nullptr;
     TOptionForm* m_optionForm = nullptr;
@@ -361,6 +371,7 @@ private:
     DeviceMenu* m_deviceMenu = nullptr;
     Scheduler* m_scheduler = nullptr;
     std::unique_ptr<ConnectionMonitor> m_monitor;
+    std::unique_ptr<UrlOpener> m_desktopUrls;
     std::unique_ptr<UrlOpener> m_fallbackUrls;
     std::unique_ptr<SaveFileChooser> m_fallbackFiles;
     std::unique_ptr<HelpPages> m_help;
@@ -380,6 +391,9 @@ private:
     bool m_settingsLoaded = false;
     bool m_destroying = false;
     bool m_released = false;
+    // The shutdown offer was made for the run now going on.
+    bool m_shutDownOffered = false;
+    bool m_optionFormPlaced = false;
 };
 
 } // namespace tervane::app

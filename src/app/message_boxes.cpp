@@ -1,6 +1,8 @@
 #include "app/message_boxes.h"
 
 #include <QApplication>
+
+#include <cstdio>
 #include <QMessageBox>
 
 namespace tervane::app {
@@ -51,6 +53,14 @@ BoxAnswer QtMessageBoxes::Show(QWidget* parent, const QString& caption, const QS
     default:
         return buttons == BoxButtons::YesNo ? BoxAnswer::No : BoxAnswer::Cancel;
     }
+}
+
+BoxAnswer StreamMessageBoxes::Show(QWidget*, const QString& caption, const QString& text,
+                                   BoxIcon, BoxButtons buttons)
+{
+    std::fprintf(stderr, "%s: %s\n", caption.toLocal8Bit().constData(),
+                 text.toLocal8Bit().constData());
+    return buttons == BoxButtons::YesNo ? BoxAnswer::No : BoxAnswer::Ok;
 }
 
 void QtMessageBoxes::Beep()

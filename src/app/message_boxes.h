@@ -49,6 +49,15 @@ public:
     void Beep() override;
 };
 
+// The error stream, for roles that run without a display: nothing is asked, Ok and No answer.
+class StreamMessageBoxes final : public MessageBoxes
+{
+public:
+    BoxAnswer Show(QWidget* parent, const QString& caption, const QString& text, BoxIcon icon,
+                   BoxButtons buttons) override;
+    void Beep() override {}
+};
+
 // The captions the program uses for its boxes.
 QString ProgramCaption(); // "Tervane"
 QString ErrorCaption();   // "Error"

@@ -137,7 +137,7 @@ QWidget* TOptionForm::BuildMainPage()
 QWidget* TOptionForm::BuildViewPage()
 {
     auto* page = new QWidget;
-    m_balloonHint = CheckBox("cbBalloonHint", tr("Show Balloon Hint (ME/2000/XP/Vista)"));
+    m_balloonHint = CheckBox("cbBalloonHint", tr("Show Balloon Hint"));
     m_detailView = CheckBox("cbDetailView", tr("Show Detail Window"));
     m_stickLabel = new QLabel(tr("Stick to main window"));
     m_stickLabel->setObjectName(QStringLiteral("lbStick"));

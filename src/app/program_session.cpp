@@ -1,10 +1,12 @@
 #include "app/program_session.h"
 
+#include "app/aux_commands.h"
 #include "app/dialog_adapters.h"
 #include "app/language.h"
 #include "app/main_form.h"
 #include "app/message_boxes.h"
 #include "app/message_text.h"
+#include "app/program_translations.h"
 #include "app/scheduler_suspend.h"
 #include "app/start_up.h"
 #include "app/tick_clock.h"
@@ -27,16 +29,12 @@
 #include "system/registry.h"
 
 #include <QApplication>
-#include <QLibraryInfo>
-#include <QTranslator>
 
 #include <filesystem>
 
 namespace tervane::app {
 
 namespace {
-
-constexpr int kDefaultPauseMs = 20;
 
 // Registration errors of the "reg" role, which has no window of its own.
 class BoxRegistrationNotifier final : public system::RegistrationNotifier
@@ -71,9 +69,13 @@ ProgramSession::ProgramSession(CommandLine commandLine, DesktopServices desktop)
 
 int ProgramSession::Run()
 {
-    QApplication::setApplicationName(ProgramCaption());
-    QApplication::setApplicationDisplayName(ProgramCaption());
-    QtMessageBoxes boxes;
+    QCoreApplication::setApplicationName(ProgramCaption());
+    const bool windows = qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr;
+    if (windows)
+        QApplication::setApplicationDisplayName(ProgramCaption());
+    QtMessageBoxes windowBoxes;
+    StreamMessageBoxes streamBoxes;
+    MessageBoxes& boxes = windows ? static_cast<MessageBoxes&>(windowBoxes) : streamBoxes;
     common::ThreadSleeper sleeper;
     QtProcessLauncher launcher;
     system::Registry registry(system::DefaultRegistryDirectory());
@@ -96,7 +98,9 @@ int ProgramSession::Run()
         return system::SendRegistrationResult(instancePath, succeeded);
     };
     services.SendEndRequest = [&] { return system::SendEndRequest(instancePath, sleeper); };
-    services.RunWindows = [this, &instance] {
+    services.RunWindows = [this, &instance, windows] {
+        if (!windows)
+            return 0;
         m_instance = &instance;
         return RunWindows();
     };
@@ -107,27 +111,18 @@ int ProgramSession::RunWindows()
 {
     const LanguageChoice language = ChooseLanguage(m_commandLine, common::UserLanguageId());
     common::ResourceInit(language.MessageLanguage);
-    // The dialogs' built-in captions are Korean, so they are translated in either language.
-    QTranslator dialogTranslator;
-    if (dialogTranslator.load(QString::fromUtf8(DialogTranslation(language))))
-        QApplication::installTranslator(&dialogTranslator);
-    QTranslator translator;
-    QTranslator qtTranslator;
-    if (language.JapaneseForms) {
-        if (translator.load(QStringLiteral(":/i18n/tervane_ja.qm")))
-            QApplication::installTranslator(&translator);
-        if (qtTranslator.load(QStringLiteral("qtbase_ja"),
-                              QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
-            QApplication::installTranslator(&qtTranslator);
-    }
+    const ProgramTranslations translations(language);
 
     const std::string dataDir = common::IncludeTrailingPcSeparator(common::GetDataPath());
     PrepareHelpFile(ProgramFolder(), dataDir, language.JapaneseHelp);
 
     const storage::IniFile settings(storage::DataDir(dataDir).SettingsPath());
-    int pause = settings.ReadInt("Option", "DevicePauseMs", kDefaultPauseMs);
+    const std::string rapiLibrary = device::DefaultRapiLibraryPath();
+    // A pause the settings name wins; without one the library decides.
+    const int defaultPause = static_cast<int>(device::DefaultDevicePauseMs(rapiLibrary));
+    int pause = settings.ReadInt("Option", "DevicePauseMs", defaultPause);
     if (pause < 0)
-        pause = kDefaultPauseMs;
+        pause = defaultPause;
 
     const std::string settingsPath = storage::DataDir(dataDir).SettingsPath();
     QtMessageBoxes boxes;
@@ -163,7 +158,7 @@ int ProgramSession::RunWindows()
     MainFormPaths paths;
     paths.DataDir = dataDir;
     paths.ProgramPath = ProgramPath();
-    paths.RapiLibraryPath = device::DefaultRapiLibraryPath();
+    paths.RapiLibraryPath = rapiLibrary;
     paths.DevicePauseMs = device::DevicePauseMs(static_cast<uint32_t>(pause));
     paths.ConversionInstalled = engine::IsVarnockInstalled(registry);
     paths.JapaneseHelp = language.JapaneseHelp;
@@ -218,6 +213,7 @@ int ProgramSession::RunWindows()
     const WindowPlace jobPlace = form.Settings().JobFormPos;
     if (jobPlace.HasPosition())
         jobForm->SetPlace(jobPlace.X, jobPlace.Y);
+    jobForm->SetHelpHandler(form.Aux().HelpHandler());
     jobEditor.Attach(jobForm);
     auto* detailForm = new dialogs::TDetailViewForm(&form);
     detailForm->LoadPlace(storage::IniFile(settingsPath));

@@ -63,6 +63,8 @@ bool RegistrationControl::CheckAtStart(ProgramSettings& settings)
     settings.AutoStart = check.Registered.AutoStart;
     settings.AutoEnd = check.Registered.AutoEnd;
     settings.WaitSec = check.Registered.WaitSec;
+    // The wait check goes with the seconds, or the options dialog would differ from them.
+    settings.AutoStartWait = settings.WaitSec != 0;
     m_boxes.Show(m_owner, ErrorCaption(), Msg(kMsgDisagreement), BoxIcon::Error, BoxButtons::Ok);
     return false;
 }
@@ -70,6 +72,11 @@ bool RegistrationControl::CheckAtStart(ProgramSettings& settings)
 bool RegistrationControl::Register(const system::AutoStartOptions& wanted)
 {
     return m_registration->AutoRegister(wanted);
+}
+
+bool RegistrationControl::RegistryHolds(const system::AutoStartOptions& wanted) const
+{
+    return m_registration->Check(wanted).Agrees;
 }
 
 void RegistrationControl::CleanFilterEntries()

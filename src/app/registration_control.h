@@ -39,6 +39,9 @@ public:
     // Writes or removes both values; errors are shown in "Error" boxes.
     bool Register(const system::AutoStartOptions& wanted);
 
+    // The registry holds what wanted asks for (read again, nothing shown).
+    bool RegistryHolds(const system::AutoStartOptions& wanted) const;
+
     // Removes the default value of "InstalledFilters" under every file-extension key of the
     // conversion filters; stops at the first key it cannot open.
     void CleanFilterEntries();

@@ -4,9 +4,9 @@
 #include "app/job_list_view.h"
 #include "app/message_boxes.h"
 #include "app/message_text.h"
+#include "controls/stream_bar.h"
 
 #include <QLabel>
-#include <QProgressBar>
 
 namespace tervane::app {
 
@@ -56,8 +56,10 @@ void RunView::ShowErrorBox(const std::string& text)
 
 void RunView::InitProgress(int maximum)
 {
-    m_widgets.RunProgress->setRange(0, maximum);
-    m_widgets.RunProgress->setValue(0);
+    // Planning is over: the bar leaves its stream and counts.
+    m_widgets.RunProgress->SetStreamMode(false);
+    m_widgets.RunProgress->SetMax(maximum);
+    m_widgets.RunProgress->SetPosition(0);
 }
 
 void RunView::SetProgressLabel(const std::string& text)
@@ -67,21 +69,21 @@ void RunView::SetProgressLabel(const std::string& text)
 
 void RunView::StepProgress(const std::string& label)
 {
-    QProgressBar& bar = *m_widgets.RunProgress;
-    if (bar.value() < bar.maximum())
-        bar.setValue(bar.value() + 1);
+    controls::TStreamBar& bar = *m_widgets.RunProgress;
+    if (bar.Position() < bar.Max())
+        bar.SetPosition(bar.Position() + 1);
     m_widgets.ProgressLabel->setText(ToQ(label));
 }
 
 void RunView::SetProgressPosition(int position)
 {
-    m_widgets.RunProgress->setValue(position);
+    m_widgets.RunProgress->SetPosition(position);
 }
 
 void RunView::SetFileProgress(int percent)
 {
-    QProgressBar& bar = *m_widgets.FileProgress;
-    bar.setValue(percent);
+    controls::TStreamBar& bar = *m_widgets.FileProgress;
+    bar.SetPosition(percent);
     if (percent == 0)
         bar.show();
     else if (percent == 100)

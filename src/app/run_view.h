@@ -8,8 +8,11 @@
 #include <functional>
 
 class QLabel;
-class QProgressBar;
 class QWidget;
+
+namespace tervane::controls {
+class TStreamBar;
+}
 
 namespace tervane::app {
 
@@ -23,8 +26,8 @@ struct RunWidgets
 {
     QWidget* MainWindow = nullptr;
     JobListView* JobList = nullptr;
-    QProgressBar* RunProgress = nullptr;
-    QProgressBar* FileProgress = nullptr;
+    controls::TStreamBar* RunProgress = nullptr;
+    controls::TStreamBar* FileProgress = nullptr;
     QLabel* ProgressLabel = nullptr;
     QLabel* FileLabel = nullptr;
 };

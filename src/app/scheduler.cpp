@@ -7,6 +7,7 @@
 #include "app/scheduler_light.h"
 #include "app/tick_clock.h"
 #include "app/tray_pictures.h"
+#include "controls/stream_bar.h"
 #include "engine/job_exec.h"
 
 #include <QApplication>
@@ -117,7 +118,7 @@ void Scheduler::BeginCountdown()
     if (NotificationArea* tray = m_form.Notification())
         tray->SetTrayState(TrayState::Countdown);
     m_form.SetCountdownCancelled(false);
-    m_form.RunProgress().setRange(0, 0);
+    m_form.RunProgress().SetStreamMode(true);
     m_form.CountdownTimer().start();
 }
 

@@ -75,8 +75,10 @@ int RunStartUp(const CommandLine& commandLine, StartUpServices& services)
         const bool registered =
             services.AutoRegister(commandLine.Has(kWordAutoStartOn),
                                   commandLine.Has(kWordAutoEndOn), wait);
-        // With no instance to tell, this process becomes the program.
+        // A running instance of the same user hears it at once; one of another user reads the
+        // registry again. Either way this process has done its work.
         services.SendRegistrationResult(registered);
+        return kExitOk;
     }
 
     if (services.Instance->Acquire() != system::InstanceResult::Acquired) {

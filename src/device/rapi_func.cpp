@@ -133,6 +133,14 @@ std::string DefaultRapiLibraryPath()
     return kSimulatorFileName;
 }
 
+uint32_t DefaultDevicePauseMs(const std::string& libraryPath)
+{
+    const std::size_t slash = libraryPath.find_last_of('/');
+    const std::string name =
+        slash == std::string::npos ? libraryPath : libraryPath.substr(slash + 1);
+    return name == kSimulatorFileName ? 0 : 20;
+}
+
 uint32_t DevicePauseMs(uint32_t settingValue)
 {
     const char* value = std::getenv("TERVANE_DEVICE_PAUSE_MS");

@@ -31,6 +31,10 @@ std::string DefaultRapiLibraryPath();
 // The pause before each device call: TERVANE_DEVICE_PAUSE_MS when set, else the setting.
 uint32_t DevicePauseMs(uint32_t settingValue = 20);
 
+// The pause a library gets when the settings name none: 0 for the simulated device, which
+// answers at once, else the 20 ms that slow real links need.
+uint32_t DefaultDevicePauseMs(const std::string& libraryPath);
+
 class TRapiFunc final
 {
 public:

@@ -23,11 +23,16 @@ namespace {
 constexpr int kBlueRole = Qt::UserRole + 1;
 constexpr int kTextGap = 4;
 
-// The stored markup names the list's colour "clblue"; the renderer knows it as blue.
-QString RenderableHtml(const QString& markup)
+// The stored markup names the list's colour "clblue"; the renderer knows it as blue. Its
+// paragraph keeps no margins, which would add an empty line inside the row.
+// Without colour (selected or disabled rows) the text takes the palette's.
+QString RenderableHtml(const QString& markup, bool withColour = true)
 {
     QString html = markup;
-    html.replace(QStringLiteral("\"clblue\""), QStringLiteral("\"blue\""));
+    html.replace(QStringLiteral("<p>"),
+                 QStringLiteral("<p style=\"margin-top:0; margin-bottom:0\">"));
+    html.replace(QStringLiteral("\"clblue\""), withColour ? QStringLiteral("\"blue\"") : QString());
+    html.replace(QStringLiteral("<FONT color=>"), QStringLiteral("<FONT>"));
     return html;
 }
 
@@ -70,16 +75,21 @@ public:
         QTextDocument document;
         document.setDefaultFont(option.font);
         document.setDocumentMargin(0);
-        document.setHtml(RenderableHtml(markup));
+        const bool selected = (option.state & QStyle::State_Selected) != 0;
+        const bool enabled = (option.state & QStyle::State_Enabled) != 0;
+        document.setHtml(RenderableHtml(markup, enabled && !selected));
         ElideLines(document, QFontMetrics(option.font), textRect.width() - kTextGap);
         painter->save();
         painter->setClipRect(textRect);
         painter->translate(textRect.left() + kTextGap,
                            textRect.top() + (textRect.height() - document.size().height()) / 2);
         QAbstractTextDocumentLayout::PaintContext context;
-        if (option.state & QStyle::State_Selected)
+        if (selected)
             context.palette.setColor(QPalette::Text,
                                      option.palette.color(QPalette::HighlightedText));
+        else if (!enabled)
+            context.palette.setColor(QPalette::Text,
+                                     option.palette.color(QPalette::Disabled, QPalette::Text));
         document.documentLayout()->draw(painter, context);
         painter->restore();
     }

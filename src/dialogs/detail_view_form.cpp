@@ -106,6 +106,8 @@ TDetailViewForm::TDetailViewForm(QWidget* parent)
     m_lvTarget->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_lvTarget->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_lvTarget->setIconSize(QSize(kPictureSize, kPictureSize));
+    // Paths keep both ends in view; the whole text is in each cell's tooltip.
+    m_lvTarget->setTextElideMode(Qt::ElideMiddle);
     for (int i = 0; i < 4; ++i)
         m_lvTarget->setColumnWidth(i, kColumns[i].DefaultWidth);
     m_statusBar = new QStatusBar(this);
@@ -156,16 +158,19 @@ int TDetailViewForm::AddRow(const engine::TProgressReport& report, QWidget* main
     if (!isVisible()) {
         if (mainWindow != nullptr)
             StickTo(*mainWindow, stickAt);
-        if (mainWindow != nullptr && mainWindow->isVisible()) {
-            m_shownByRun = true;
+        // Opened by the run even while the main window waits in the tray: it shows when the
+        // main window comes back.
+        m_shownByRun = true;
+        if (mainWindow != nullptr && mainWindow->isVisible())
             showNormal();
-        }
     }
     auto* row = new QTreeWidgetItem;
     row->setText(0, FromUtf8(report.JobName));
     row->setText(1, FromUtf8(report.FileName));
     row->setText(2, FromUtf8(report.Folder));
     row->setText(3, ActionText(report.Kind));
+    for (int column = 0; column < 4; ++column)
+        row->setToolTip(column, row->text(column));
     m_lvTarget->addTopLevelItem(row);
     SetState(m_lvTarget->topLevelItemCount() - 1, kDetailPending);
     return m_lvTarget->topLevelItemCount() - 1;
@@ -173,7 +178,9 @@ int TDetailViewForm::AddRow(const engine::TProgressReport& report, QWidget* main
 
 bool TDetailViewForm::ValidRow(int index) const
 {
-    return isVisible() && index >= 0 && index < m_lvTarget->topLevelItemCount();
+    // Also while hidden with the main window in the tray: the rows show when it comes back.
+    return (isVisible() || m_shownByRun) && index >= 0 &&
+           index < m_lvTarget->topLevelItemCount();
 }
 
 void TDetailViewForm::SetState(int index, int state)

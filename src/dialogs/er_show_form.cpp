@@ -13,9 +13,14 @@
 #include <QScreen>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace tervane::dialogs {
 
 namespace {
+
+// Room beside the longest line for the cursor and the text's margins.
+constexpr int kLineRoom = 24;
 
 constexpr int kMsgErrorFiles = 1040;
 constexpr const char* kSizeName = "ErShowFormSize";
@@ -41,6 +46,8 @@ TErShowForm::TErShowForm(storage::IniFile* settings, QWidget* parent)
     m_mmLog = new QPlainTextEdit(this);
     m_mmLog->setObjectName(QStringLiteral("mmLog"));
     m_mmLog->setReadOnly(true);
+    // Long paths stay on one line each; the window scrolls sideways instead.
+    m_mmLog->setLineWrapMode(QPlainTextEdit::NoWrap);
     m_mmLog->setLineWrapMode(QPlainTextEdit::NoWrap);
     m_mmLog->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     m_mmLog->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
@@ -74,7 +81,16 @@ bool TErShowForm::LoadLog(const std::string& jobName, const std::string& logPath
     QFile file(FromUtf8(logPath));
     if (!file.exists() || !file.open(QIODevice::ReadOnly))
         return false;
-    m_mmLog->setPlainText(QString::fromUtf8(file.readAll()));
+    const QString text = QString::fromUtf8(file.readAll());
+    m_mmLog->setPlainText(text);
+    // Wide enough for the longest line, as far as the desktop allows.
+    int longest = 0;
+    for (const QString& line : text.split(u'\n'))
+        longest = std::max(longest, m_mmLog->fontMetrics().horizontalAdvance(line));
+    const int frame = width() - m_mmLog->viewport()->width() + kLineRoom;
+    const int wanted = std::min(longest + frame, DesktopRect().width() * 9 / 10);
+    if (wanted > width())
+        resize(wanted, height());
     m_lbJobStatus->setText(FormatMsg(kMsgErrorFiles, {FromUtf8(jobName)}));
     return true;
 }

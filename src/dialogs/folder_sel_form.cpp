@@ -48,7 +48,7 @@ QString JoinDevicePath(const QString& folder, const QString& name)
 
 TFolderSelForm::TFolderSelForm(device::TRapiFunc& rapi, DialogPrompts& prompts, QWidget* owner)
     : QDialog(owner, Qt::Dialog | Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint |
-                         Qt::WindowTitleHint),
+                         Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
       m_rapi(rapi),
       m_prompts(prompts),
       m_openFolder([](const QString& folder) {
@@ -267,8 +267,12 @@ QTreeWidgetItem* TFolderSelForm::AddChild(QTreeWidgetItem* parent, const QString
 void TFolderSelForm::NodeExpanding(QTreeWidgetItem* node)
 {
     m_initialListing = false;
-    if (node->childCount() > 0)
+    // A folder with children, or one known to be empty, needs no listing.
+    if (node->childCount() > 0 || node->data(0, kListedRole).toBool()) {
+        if (node->childCount() == 0)
+            node->setExpanded(false);
         return;
+    }
     if (m_thread) {
         // One listing at a time: the node stays closed and can be opened again afterwards.
         node->setExpanded(false);
@@ -276,6 +280,24 @@ void TFolderSelForm::NodeExpanding(QTreeWidgetItem* node)
     }
     m_currentNode = node;
     StartListing(ToUtf8(FullPath(node)));
+}
+
+bool TFolderSelForm::ListingWithin(const QTreeWidgetItem* top) const
+{
+    if (!m_thread)
+        return false;
+    for (const QTreeWidgetItem* n = m_currentNode; n != nullptr; n = n->parent()) {
+        if (n == top)
+            return true;
+    }
+    return false;
+}
+
+void TFolderSelForm::FinishListingWithin(const QTreeWidgetItem* top)
+{
+    // The listing's end adds to its node: it must not find the node gone or under a new name.
+    if (ListingWithin(top))
+        StopListing();
 }
 
 QTreeWidgetItem* TFolderSelForm::SelectedNode() const
@@ -375,19 +397,22 @@ void TFolderSelForm::CreateFolder()
     QTreeWidgetItem* parent = SelectedNode();
     if (parent == nullptr)
         return;
+    // A running listing may be adding to this folder; its names must be in before the proposal.
+    WaitForListing();
     // The proposal must know every sub-folder, so a folder not listed yet is listed first.
-    if (parent != RootNode() && !parent->data(0, kListedRole).toBool() && !m_thread) {
+    if (parent != RootNode() && !parent->data(0, kListedRole).toBool()) {
         m_currentNode = parent;
         StartListing(ToUtf8(FullPath(parent)));
         WaitForListing();
     }
-    const auto taken = [parent](const QString& name) {
+    const auto existing = [parent](const QString& name) -> QTreeWidgetItem* {
         for (int i = 0; i < parent->childCount(); ++i) {
             if (parent->child(i)->text(0).compare(name, Qt::CaseInsensitive) == 0)
-                return true;
+                return parent->child(i);
         }
-        return false;
+        return nullptr;
     };
+    const auto taken = [&existing](const QString& name) { return existing(name) != nullptr; };
     const QString base = QStringLiteral("New Folder");
     QString name = base;
     for (int n = 1; taken(name); ++n)
@@ -402,7 +427,14 @@ void TFolderSelForm::CreateFolder()
         ShowError(FormatMsg(kMsgCreateFailed, {path}));
         return;
     }
-    QTreeWidgetItem* child = AddChild(parent, name);
+    // A folder that was there already keeps its one node.
+    QTreeWidgetItem* child = existing(name);
+    if (child == nullptr) {
+        child = AddChild(parent, name);
+        // A new folder is empty: nothing to expand, nothing to list.
+        child->setChildIndicatorPolicy(QTreeWidgetItem::DontShowIndicator);
+        child->setData(0, kListedRole, true);
+    }
     parent->setChildIndicatorPolicy(QTreeWidgetItem::ShowIndicator);
     parent->setExpanded(true);
     Select(child);
@@ -445,6 +477,7 @@ void TFolderSelForm::FinishRename(QTreeWidgetItem* node, const QString& newName)
         SetRenameMode(false);
         return;
     }
+    FinishListingWithin(node);
     const QString parentPath = FullPath(node->parent());
     const QString from = JoinDevicePath(parentPath, oldName);
     const QString to = JoinDevicePath(parentPath, newName);
@@ -452,6 +485,8 @@ void TFolderSelForm::FinishRename(QTreeWidgetItem* node, const QString& newName)
         device::DeviceMoveFile(m_rapi, ToUtf8(from), ToUtf8(to))) {
         node->setText(0, newName);
         SetRenameMode(false);
+        // The chosen path follows the new name.
+        SelectionChanged();
         return;
     }
     node->setText(0, oldName);
@@ -466,16 +501,25 @@ void TFolderSelForm::DeleteFolder()
     if (m_prompts.Message(this, tr("Deleting Folder"), Msg(kMsgDeleteFolder),
                           PromptIcon::Question, PromptButtons::OkCancel) != PromptAnswer::Ok)
         return;
+    FinishListingWithin(node);
     const QString path = FullPath(node);
     if (device::CECompleteDeleteDirFiles(ToUtf8(path), true, m_rapi) != 0) {
         ShowError(FormatMsg(kMsgDeleteFailed, {path}));
         return;
     }
-    if (m_currentNode == node)
-        m_currentNode = node->parent();
-    if (m_renameNode == node)
+    const auto within = [node](const QTreeWidgetItem* n) {
+        for (; n != nullptr; n = n->parent()) {
+            if (n == node)
+                return true;
+        }
+        return false;
+    };
+    if (within(m_currentNode))
+        m_currentNode = nullptr;
+    if (within(m_renameNode))
         SetRenameMode(false);
     delete node;
+    SelectionChanged();
 }
 
 void TFolderSelForm::OpenInFileManager()
@@ -509,8 +553,10 @@ void TFolderSelForm::OkClick()
         SetRenameMode(false);
         return;
     }
-    if (SelectedNode() != nullptr)
+    if (SelectedNode() != nullptr) {
+        m_selectedPath = ToUtf8(FullPath(SelectedNode()));
         accept();
+    }
 }
 
 void TFolderSelForm::TimerFired()

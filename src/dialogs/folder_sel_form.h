@@ -83,6 +83,9 @@ protected:
 
 private:
     void StartListing(const std::string& path);
+    // A listing runs for top or a folder below it.
+    bool ListingWithin(const QTreeWidgetItem* top) const;
+    void FinishListingWithin(const QTreeWidgetItem* top);
     void HandleDone(int success);
     void NodeExpanding(QTreeWidgetItem* node);
     void SelectionChanged();

@@ -38,6 +38,9 @@ TOneLineEditForm::TOneLineEditForm(DialogPrompts& prompts, const QString& captio
     setWindowTitle(caption);
     m_edit1 = new QLineEdit(text, this);
     m_edit1->setObjectName(QStringLiteral("Edit1"));
+    // The proposal is chosen, so that typing replaces it.
+    m_edit1->selectAll();
+    m_edit1->setFocus();
     m_btOk = new QPushButton(tr("확인"), this);
     m_btOk->setObjectName(QStringLiteral("btOk"));
     m_btOk->setDefault(true);

@@ -9,6 +9,8 @@
 #include <QPushButton>
 #include <QStyle>
 
+#include <algorithm>
+
 namespace tervane::dialogs {
 
 namespace {
@@ -61,8 +63,12 @@ TPauseForm::TPauseForm(const std::string& jobName, int itemCount, engine::PauseA
     Relayout();
 
     QPoint place;
-    if (m_settings != nullptr && ReadPlace(*m_settings, kPlaceName, place))
-        move(place);
+    if (m_settings != nullptr && ReadPlace(*m_settings, kPlaceName, place)) {
+        // A place kept from a larger or other screen is brought back onto this desktop.
+        const QRect desktop = DesktopRect();
+        place = PullInside(QRect(place, size()), desktop);
+        move(std::max(place.x(), desktop.left()), std::max(place.y(), desktop.top()));
+    }
     else if (owner != nullptr)
         move(owner->geometry().center() - rect().center());
 }

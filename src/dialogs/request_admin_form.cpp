@@ -75,8 +75,8 @@ LoginCall LoginLibrary::Call(void* owner, const QString& commandLine, const QStr
         library.resolve("CallCreateProcessWithLogonW"));
     if (!call)
         return LoginCall::LibraryMissing;
-    call(owner, Wide(commandLine), Wide(user), Wide(password));
-    return LoginCall::Made;
+    return call(owner, Wide(commandLine), Wide(user), Wide(password)) != 0 ? LoginCall::Made
+                                                                           : LoginCall::Refused;
 }
 
 std::string IniPlainSettings::ReadRaw(const std::string& section, const std::string& ident) const
@@ -183,6 +183,7 @@ void TRequestAdminForm::OKClick()
         void* owner = m_mainWindow ? reinterpret_cast<void*>(m_mainWindow->winId()) : nullptr;
         const LoginCall call = m_services.Login.Call(owner, commandLine, m_edUserName->text(),
                                                      m_edPassword->text());
+        m_started = call == LoginCall::Made;
         if (call == LoginCall::LibraryMissing)
             m_services.Boxes.ShowError(this, QString::fromStdString(common::GetStr(1102)));
     }

@@ -45,7 +45,8 @@ public:
 
 enum class LoginCall
 {
-    Made,           // the login library was called (its result is not ours to judge)
+    Made,           // the account accepted the password and the command was started
+    Refused,        // the library was called but started nothing
     LibraryMissing, // the library or its entry point could not be had
 };
 
@@ -104,6 +105,8 @@ public:
     void SetRequest(const system::AutoStartOptions& wanted) { m_wanted = wanted; }
     // The window the dialog is centred on and whose handle the login library gets.
     void SetMainWindow(QWidget* mainWindow) { m_mainWindow = mainWindow; }
+    // After OK: the registering process was started under the administrator's account.
+    bool RegistrationStarted() const { return m_started; }
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -116,6 +119,7 @@ private:
     system::RememberedCredentials m_credentials;
     system::AutoStartOptions m_wanted;
     QPointer<QWidget> m_mainWindow;
+    bool m_started = false;
 
     QPlainTextEdit* m_memo = nullptr;
     QLabel* m_lbUserName = nullptr;

@@ -66,6 +66,14 @@ bool TJobExec::ExecuteJobs()
 
 bool TJobExec::ExecuteJob(int row, TJobInfo& job, int& allDone)
 {
+    // A device gone since the last job is a stop, not a missing folder.
+    if (!DeviceConnected())
+        Terminate();
+    if (Terminated()) {
+        SelectJobRow(row);
+        StopJob();
+        return false;
+    }
     // A folder gone since planning ends the run; the status goes on the job's own row.
     const char* missingSide = nullptr;
     if (!PcFolderExists(job.PCFolder))
@@ -117,6 +125,12 @@ bool TJobExec::ExecuteJob(int row, TJobInfo& job, int& allDone)
             m_observer.SelectDetailRow(command.DetailIndex);
         m_observer.CommandStarted(job.Name, command, done, total);
         ExecuteOne(job, command, failed);
+    }
+    // The last command may have failed because the device went away while it ran.
+    if (failed > 0 && !DeviceConnected()) {
+        Terminate();
+        StopJob();
+        return false;
     }
     ReportPlanIssues(job, failed);
 

@@ -6,19 +6,23 @@
 #include "app/desktop_shortcut.h"
 #include "app/help_pages.h"
 #include "app/options_dialog.h"
+#include "app/page_viewer.h"
 #include "app/program_settings.h"
 #include "app/version_form.h"
 #include "connection_fixture.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QPushButton>
 #include <QScreen>
+#include <QTextBrowser>
 #include <QTabWidget>
 #include <QTest>
+#include <QTimer>
 
 #include <fstream>
 #include <sstream>
@@ -35,9 +39,11 @@ public:
     bool Open(const QUrl& url) override
     {
         Opened << url;
-        return true;
+        return Answer;
     }
     QList<QUrl> Opened;
+    // False: no desktop opener was found.
+    bool Answer = true;
 };
 
 class AnsweringChooser final : public SaveFileChooser
@@ -83,6 +89,8 @@ private Q_SLOTS:
     void versionWindowWithoutDevice();
     void versionWindowWithDevice();
     void optionsHelpFollowsThePage();
+    void withoutADesktopOpenerTheProgramShowsThePage();
+    void withoutADesktopOpenerTheProgramShowsTheLog();
     void windowPlaceStaysOnTheScreen_data();
     void windowPlaceStaysOnTheScreen();
 
@@ -277,6 +285,48 @@ void AuxCommandsTest::helpTopics()
     QVERIFY(japanese.TopicUrl(kHelpOptionsView).isEmpty());
 }
 
+// The program's own viewer, when one is showing.
+static PageViewer* ShownViewer()
+{
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (auto* viewer = qobject_cast<PageViewer*>(widget); viewer && viewer->isVisible())
+            return viewer;
+    }
+    return nullptr;
+}
+
+void AuxCommandsTest::withoutADesktopOpenerTheProgramShowsThePage()
+{
+    m_opener.Answer = false;
+    const std::string folder = m_folders->Path("help/en");
+    m_folders->WriteFile(folder + "/index.html",
+                         "<html><body><h2 id=\"context-2\">Main window</h2>"
+                         "<h2 id=\"context-20\">Job settings: Main</h2></body></html>");
+    for (int context : {kHelpMainWindow, kHelpJobMain})
+        m_folders->WriteFile(folder + "/context-" + std::to_string(context) + ".html",
+                             "<html><head><meta http-equiv=\"refresh\" content=\"0; url=index.html#"
+                             "context-" + std::to_string(context) + "\"></head></html>");
+    // The job editor's Help button asks through this handler.
+    Form().Aux().HelpHandler()(kHelpJobMain);
+    QCOMPARE(m_opener.Opened.size(), 1);
+    PageViewer* viewer = ShownViewer();
+    QVERIFY(viewer != nullptr);
+    QVERIFY2(viewer->Browser().toPlainText().contains(QStringLiteral("Job settings: Main")),
+             qPrintable(viewer->Browser().toPlainText()));
+    viewer->close();
+}
+
+void AuxCommandsTest::withoutADesktopOpenerTheProgramShowsTheLog()
+{
+    m_opener.Answer = false;
+    m_folders->WriteFile(Form().Data().SessionLogPath(), "[-SessionStart-]\n'Mail','a.txt','ok'\n");
+    Form().Actions().LogShow->trigger();
+    PageViewer* viewer = ShownViewer();
+    QVERIFY(viewer != nullptr);
+    QVERIFY(viewer->Browser().toPlainText().contains(QStringLiteral("'Mail','a.txt','ok'")));
+    viewer->close();
+}
+
 void AuxCommandsTest::missingUpdateLibrary()
 {
     Form().Aux().RunUpdateLibrary();
@@ -313,22 +363,26 @@ void AuxCommandsTest::versionWindowWithDevice()
     QVERIFY(devices.Create("Pocket1", "Pocket1"));
     QVERIFY(devices.Connect("Pocket1"));
     QVERIFY(Form().Initialize());
-    const std::string key = "Software\\Microsoft\\Windows CE Services";
-    m_fixture->Registry.WriteString(system::RegistryRoot::CurrentUser, key, "DeviceType",
-                                    "PocketPC");
-    m_fixture->Registry.WriteString(system::RegistryRoot::CurrentUser, key, "DeviceOemInfo",
-                                    "Demo maker");
-    VersionSources sources;
-    sources.Rapi = &Form().Rapi();
-    sources.Sleeper = &m_fixture->Sleeper;
-    sources.Registry = &m_fixture->Registry;
-    TAboutBox box(sources, &Form());
-    box.Refresh();
-    QVERIFY2(box.DeviceVersionText().contains(
+    // What the window shows comes from the connection: the simulator wrote the device's
+    // type and maker where the connection software keeps them.
+    QString deviceVersion;
+    QString deviceType;
+    QString oem;
+    QTimer::singleShot(0, &Form(), [&] {
+        auto* box = qobject_cast<TAboutBox*>(QApplication::activeModalWidget());
+        if (box == nullptr)
+            return;
+        deviceVersion = box->DeviceVersionText();
+        deviceType = box->DeviceTypeText();
+        oem = box->OemText();
+        box->reject();
+    });
+    Form().Actions().Version->trigger();
+    QVERIFY2(deviceVersion.contains(
                  QRegularExpression(QStringLiteral("^WindowsCE Version : \\d+\\.\\d+\\.\\d+$"))),
-             qPrintable(box.DeviceVersionText()));
-    QCOMPARE(box.DeviceTypeText(), QStringLiteral("DeviceType : PocketPC"));
-    QCOMPARE(box.OemText(), QStringLiteral("OEM Info : Demo maker"));
+             qPrintable(deviceVersion));
+    QVERIFY2(deviceType.size() > QStringLiteral("DeviceType : ").size(), qPrintable(deviceType));
+    QVERIFY2(oem.size() > QStringLiteral("OEM Info : ").size(), qPrintable(oem));
 }
 
 void AuxCommandsTest::optionsHelpFollowsThePage()

@@ -2,8 +2,13 @@
 // the help file copied into the data directory.
 #include "app/command_line.h"
 #include "app/language.h"
+#include "app/program_translations.h"
 #include "app_test_support.h"
 
+#include <QDialogButtonBox>
+#include <QFileInfo>
+#include <QLibraryInfo>
+#include <QPushButton>
 #include <QTest>
 
 #include <filesystem>
@@ -24,6 +29,7 @@ private Q_SLOTS:
     void choice();
     void helpFile_data();
     void helpFile();
+    void japaneseTranslatesQtsOwnButtons();
 };
 
 void LanguageTest::choice_data()
@@ -85,6 +91,23 @@ void LanguageTest::helpFile()
     std::string text;
     std::getline(in, text);
     QCOMPARE(QString::fromStdString(text), expected);
+}
+
+void LanguageTest::japaneseTranslatesQtsOwnButtons()
+{
+    const QString qtTexts =
+        QLibraryInfo::path(QLibraryInfo::TranslationsPath) + QStringLiteral("/qtbase_ja.qm");
+    if (!QFileInfo(qtTexts).isFile())
+        QSKIP("Qt's Japanese translation is not installed");
+    LanguageChoice japanese;
+    japanese.MessageLanguage = 1041;
+    japanese.JapaneseForms = true;
+    const ProgramTranslations translations(japanese);
+    QVERIFY(translations.QtTranslated());
+    QDialogButtonBox buttons(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
+    const QString cancel = buttons.button(QDialogButtonBox::Cancel)->text();
+    QVERIFY2(cancel != QStringLiteral("&Cancel") && cancel != QStringLiteral("Cancel"),
+             qPrintable(cancel));
 }
 
 QTEST_MAIN(LanguageTest)

@@ -1,11 +1,13 @@
 // The program settings as the options dialog shows and takes them: the interval in hours and
 // minutes, the wait limit, the enabling rules and the administrator warning.
+#include "app/job_list_view.h"
 #include "app/options_dialog.h"
 #include "app_test_support.h"
 #include "system/autostart.h"
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QSpinBox>
 #include <QTest>
 #include <QTimer>
@@ -28,6 +30,9 @@ private Q_SLOTS:
     void nonAdministratorIsWarnedOncePerShowing();
     void okTakesOverTheDialog();
     void everyRunLeavesVersion120();
+    void firstShowingOpensBesideTheWindow();
+    void dialogNeverShownKeepsItsStoredPlace();
+    void lastDeviceWithAMappedFolderNameIsShownAgain();
 
 private:
     // Opens the options dialog through the window, lets check look at it, and closes it with
@@ -225,6 +230,51 @@ void OptionsTest::everyRunLeavesVersion120()
     const storage::IniFile settings(m_folders->Data + "tervane.ini");
     QCOMPARE(settings.ReadInt("Option", "ProgramVersion", 0), 120);
     QCOMPARE(settings.ReadInt("WinInfo", "ColumnStatusWidth", 0), 250);
+}
+
+void OptionsTest::firstShowingOpensBesideTheWindow()
+{
+    FormFixture fixture(*m_folders);
+    TMainForm& form = fixture.Form();
+    form.LoadSettings();
+    form.CreateOptionForm();
+    // The window gets its place only after the dialog was made.
+    form.move(300, 200);
+    form.show();
+    QPoint shownAt;
+    WithOptions(fixture, false, [&shownAt](TOptionForm& dialog) { shownAt = dialog.pos(); });
+    QCOMPARE(shownAt, form.pos() + QPoint(50, 50));
+    QVERIFY(form.SaveSettings());
+    const storage::IniFile settings(m_folders->Data + "tervane.ini");
+    QCOMPARE(settings.ReadInt("WinInfo", "OptionFormPos.X", -1), shownAt.x());
+}
+
+void OptionsTest::dialogNeverShownKeepsItsStoredPlace()
+{
+    FormFixture fixture(*m_folders);
+    TMainForm& form = fixture.Form();
+    form.LoadSettings();
+    form.CreateOptionForm();
+    form.move(300, 200);
+    QVERIFY(form.SaveSettings());
+    const storage::IniFile settings(m_folders->Data + "tervane.ini");
+    QCOMPARE(settings.ReadInt("WinInfo", "OptionFormPos.X", -1), -1);
+}
+
+void OptionsTest::lastDeviceWithAMappedFolderNameIsShownAgain()
+{
+    // The device calls itself "Field/Unit 7"; its records live in a folder with a mapped name.
+    m_folders->WriteJob("Field_Unit 7", "Mail", 0);
+    storage::IniFile(m_folders->Data + "tervane.ini")
+        .WriteStr("LastRecord", "LastDeviceName", "Field/Unit 7");
+    FormFixture fixture(*m_folders);
+    TMainForm& form = fixture.Form();
+    form.LoadSettings();
+    QCOMPARE(form.CurrentDevice(), std::string("Field/Unit 7"));
+    QCOMPARE(form.JobList().RowCount(), 1);
+    // A name is shown as it is, never as markup.
+    QCOMPARE(form.DeviceLabel().textFormat(), Qt::PlainText);
+    QCOMPARE(form.ProgressLabel().textFormat(), Qt::PlainText);
 }
 
 QTEST_MAIN(OptionsTest)

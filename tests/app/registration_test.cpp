@@ -4,10 +4,15 @@
 #include "app_test_support.h"
 #include "system/autostart.h"
 
+#include "dialogs/request_admin_form.h"
+
 #include <QCheckBox>
+#include <QProcess>
 #include <QSpinBox>
 #include <QTest>
 #include <QTimer>
+
+#include <filesystem>
 
 using namespace tervane;
 using namespace tervane::app;
@@ -23,11 +28,64 @@ constexpr const char* kNoValue = "<no value>";
 class CountingAdminRequest final : public AdminRequestLauncher
 {
 public:
-    void Request(QWidget*, const system::AutoStartOptions& wanted) override
+    bool Request(QWidget*, const system::AutoStartOptions& wanted) override
     {
         Requests.push_back(wanted);
+        return false;
     }
     std::vector<system::AutoStartOptions> Requests;
+};
+
+// The program's own roles as separate processes, where no display can be reached: a
+// window-system connection attempt would abort them.
+struct RoleRun
+{
+    bool Finished = false;
+    QProcess::ExitStatus Status = QProcess::CrashExit;
+    int ExitCode = -1;
+    QString Errors;
+};
+
+RoleRun RunRole(const QStringList& arguments, const QString& runtimeDir)
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove(QStringLiteral("DISPLAY"));
+    environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtimeDir);
+    QProcess process;
+    process.setProcessEnvironment(environment);
+    process.start(QString::fromStdString(BinDir() + "/tervane"), arguments);
+    RoleRun run;
+    run.Finished = process.waitForFinished(30000);
+    if (!run.Finished)
+        process.kill();
+    process.waitForFinished();
+    run.Status = process.exitStatus();
+    run.ExitCode = process.exitCode();
+    run.Errors = QString::fromLocal8Bit(process.readAllStandardError());
+    return run;
+}
+
+// Stands in for the login library: runs the registering command line as its own process, the
+// way the administrator's login would, and reports that it was started.
+class ProcessAdminRequest final : public AdminRequestLauncher
+{
+public:
+    explicit ProcessAdminRequest(QString runtimeDir) : m_runtimeDir(std::move(runtimeDir)) {}
+    bool Request(QWidget*, const system::AutoStartOptions& wanted) override
+    {
+        QStringList words = QProcess::splitCommand(dialogs::BuildRegisterCommandLine(
+            QString::fromStdString(BinDir() + "/tervane"), wanted.AutoStart, wanted.AutoEnd,
+            wanted.WaitSec));
+        words.removeFirst();
+        Run = RunRole(words, m_runtimeDir);
+        return Run.Finished;
+    }
+    RoleRun Run;
+
+private:
+    QString m_runtimeDir;
 };
 
 void Store(system::Registry& registry, const char* key, const std::string& value)
@@ -55,6 +113,10 @@ private Q_SLOTS:
     void administratorTidiesTheConversionFilterEntries();
     void nonAdministratorWithoutChangesIsNotAsked();
     void nonAdministratorsChangeWaitsForTheResult();
+    void registeringProcessReportsThroughTheRegistry();
+    void registeredWaitLeavesNothingToAskAfterwards();
+    void rolesWithoutWindowsNeedNoDisplay_data();
+    void rolesWithoutWindowsNeedNoDisplay();
 
 private:
     std::unique_ptr<TestFolders> m_folders;
@@ -215,6 +277,90 @@ void RegistrationTest::nonAdministratorsChangeWaitsForTheResult()
     form.RegistrationResult(1);
     QVERIFY(form.Settings().AutoStart);
     QCOMPARE(form.Settings().WaitSec, 12);
+}
+
+void RegistrationTest::registeredWaitLeavesNothingToAskAfterwards()
+{
+    // The settings wait 20 s, the registry 30 s: the start-up check drops the wait.
+    storage::IniFile ini(m_folders->Data + "tervane.ini");
+    ini.WriteBool("Option", "AutoStart", true);
+    ini.WriteBool("Option", "AutoStartWait", true);
+    ini.WriteInt("Option", "WaitSec", 20);
+    FormFixture fixture(*m_folders, false);
+    Store(fixture.Registry, system::kAutoStartOnConnectKey,
+          system::ConnectCommand(fixture.Paths.ProgramPath, 30));
+    Store(fixture.Registry, system::kAutoStartOnDisconnectKey, kNoValue);
+    CountingAdminRequest admin;
+    fixture.Services.AdminRequest = &admin;
+    TMainForm& form = fixture.Form();
+    form.LoadSettings();
+    QVERIFY(form.Settings().AutoStart);
+    QCOMPARE(form.Settings().WaitSec, 0);
+    QVERIFY(!form.Settings().AutoStartWait);
+    admin.Requests.clear();
+    // OK without a change asks nobody.
+    form.CreateOptionForm();
+    QTimer::singleShot(0, form.OptionForm(), [&] { form.OptionForm()->accept(); });
+    form.ShowOptions();
+    QVERIFY(admin.Requests.empty());
+}
+
+void RegistrationTest::registeringProcessReportsThroughTheRegistry()
+{
+    if (!std::filesystem::exists(BinDir() + "/tervane"))
+        QSKIP("the program is not built");
+    FormFixture fixture(*m_folders, false);
+    fixture.Paths.ProgramPath = BinDir() + "/tervane";
+    fixture.RegistryWithoutValues();
+    ProcessAdminRequest admin(QString::fromStdString(m_folders->Path("runtime")));
+    std::filesystem::create_directories(m_folders->Path("runtime"));
+    fixture.Services.AdminRequest = &admin;
+    TMainForm& form = fixture.Form();
+    form.LoadSettings();
+    form.CreateOptionForm();
+    TOptionForm* dialog = form.OptionForm();
+    QTimer::singleShot(0, dialog, [&] {
+        dialog->AutoStartBox().click();
+        dialog->ExecWaitBox().click();
+        dialog->WaitSecBox().setValue(12);
+        dialog->accept();
+    });
+    form.ShowOptions();
+
+    QVERIFY2(admin.Run.Finished, qPrintable(admin.Run.Errors));
+    QCOMPARE(admin.Run.Status, QProcess::NormalExit);
+    QCOMPARE(admin.Run.ExitCode, 0);
+    std::string stored;
+    QVERIFY(fixture.Registry.ReadString(system::RegistryRoot::LocalMachine,
+                                        system::kAutoStartOnConnectKey,
+                                        system::kAutoExecValueName, stored) ==
+            system::RegistryResult::Ok);
+    QCOMPARE(stored, system::ConnectCommand(BinDir() + "/tervane", 12));
+    // The run-time values follow as the result message would make them.
+    QVERIFY(form.Settings().AutoStart);
+    QVERIFY(!form.Settings().AutoEnd);
+    QCOMPARE(form.Settings().WaitSec, 12);
+}
+
+void RegistrationTest::rolesWithoutWindowsNeedNoDisplay_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::newRow("end with nothing running") << QStringList{QStringLiteral("/end")};
+    QTest::newRow("register, then end")
+        << QStringList{QStringLiteral("/reg"), QStringLiteral("/autostart_off"),
+                       QStringLiteral("/autoend_off")};
+}
+
+void RegistrationTest::rolesWithoutWindowsNeedNoDisplay()
+{
+    QFETCH(QStringList, arguments);
+    if (!std::filesystem::exists(BinDir() + "/tervane"))
+        QSKIP("the program is not built");
+    std::filesystem::create_directories(m_folders->Path("runtime"));
+    const RoleRun run = RunRole(arguments, QString::fromStdString(m_folders->Path("runtime")));
+    QVERIFY2(run.Finished, "the role went on as the program");
+    QCOMPARE(run.Status, QProcess::NormalExit);
+    QVERIFY2(run.ExitCode == 0, qPrintable(run.Errors));
 }
 
 QTEST_MAIN(RegistrationTest)

@@ -2,9 +2,12 @@
 // window goes back to idle, and the files arrive on both sides.
 #include "app/job_list_view.h"
 #include "app_test_support.h"
+#include "controls/stream_bar.h"
 #include "engine/run_lock.h"
+#include "system/shutdown.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QLabel>
 #include <QMenu>
 #include <QProgressBar>
@@ -67,6 +70,22 @@ public:
     int Destroyed = 0;
 };
 
+// Counts the power-off requests instead of powering anything off.
+class FakePower final : public system::PowerControl
+{
+public:
+    system::PowerOffPermission CanPowerOff() override
+    {
+        return system::PowerOffPermission::Allowed;
+    }
+    bool PowerOff(bool) override
+    {
+        ++Calls;
+        return true;
+    }
+    int Calls = 0;
+};
+
 void CancelCountdown(TMainForm& form)
 {
     if (form.CountdownTimer().isActive())
@@ -92,11 +111,13 @@ private Q_SLOTS:
     void stopWhileAskingEndsTheRun();
     void endRequestWaitsForTheRun();
     void closingTheWindowDuringARunStopsIt();
+    void shutDownFollowsTheTickedBoxWhileHidden_data();
+    void shutDownFollowsTheTickedBoxWhileHidden();
 
 private:
     // One job "Ask" (PC to device, one file) that asks before it runs; the window is idle and
     // the run is waiting for the answer.
-    void StartAskingRun(FormFixture& fixture, FakePause& pause);
+    void StartAskingRun(FormFixture& fixture, FakePause& pause, bool offerShutDown = false);
     std::unique_ptr<TestFolders> m_folders;
     std::string m_deviceRoot;
     bool m_connected = false;
@@ -148,6 +169,8 @@ void RunTest::runOfTwoJobsEndsIdle()
     form.Actions().RunAllButton->click();
     QCOMPARE(started.count(), 1);
     QVERIFY(form.Running());
+    // While the run plans, the bar streams.
+    QVERIFY(form.RunProgress().StreamMode());
     QVERIFY(form.Actions().StopButton->isEnabled());
     QVERIFY(!form.JobList().isEnabled());
     QVERIFY(!form.Actions().JobMenu->isEnabled());
@@ -164,6 +187,7 @@ void RunTest::runOfTwoJobsEndsIdle()
     QVERIFY(!form.Actions().StopButton->isEnabled());
     QVERIFY(form.Actions().RunAllButton->isEnabled());
     QVERIFY(form.RunProgress().isHidden());
+    QVERIFY(!form.RunProgress().StreamMode());
     QCOMPARE(form.ProgressLabel().text(), QString::fromStdString(common::GetStr(1053)));
     QVERIFY2(fixture.Boxes.Shown.empty(), qPrintable(fixture.Boxes.Texts().join(u'|')));
 
@@ -222,7 +246,7 @@ void RunTest::anotherRunOnTheSameJobsIsRefused()
     QVERIFY(form.ShutDownPanel().isHidden());
 }
 
-void RunTest::StartAskingRun(FormFixture& fixture, FakePause& pause)
+void RunTest::StartAskingRun(FormFixture& fixture, FakePause& pause, bool offerShutDown)
 {
     const std::string pc = m_folders->Path("pc/ask");
     Write(pc + "/a.txt", "asked");
@@ -236,6 +260,7 @@ void RunTest::StartAskingRun(FormFixture& fixture, FakePause& pause)
     TMainForm& form = fixture.Form();
     QVERIFY(form.Initialize());
     CancelCountdown(form);
+    form.Settings().ShowShutDownPanel = offerShutDown;
     QVERIFY(form.StartRun(1));
     QTRY_VERIFY_WITH_TIMEOUT(pause.Answer != nullptr, kRunTimeoutMs);
     QCOMPARE(pause.JobName, std::string("Ask"));
@@ -314,6 +339,34 @@ void RunTest::closingTheWindowDuringARunStopsIt()
     // The worker is waiting for the answer; the window must not wait for it forever.
     fixture.DestroyForm();
     QVERIFY(!std::filesystem::exists(m_deviceRoot + "/Ask/a.txt"));
+}
+
+void RunTest::shutDownFollowsTheTickedBoxWhileHidden_data()
+{
+    QTest::addColumn<bool>("ticked");
+    QTest::addColumn<int>("calls");
+    QTest::newRow("ticked powers off once") << true << 1;
+    QTest::newRow("not ticked powers nothing off") << false << 0;
+}
+
+void RunTest::shutDownFollowsTheTickedBoxWhileHidden()
+{
+    QFETCH(bool, ticked);
+    QFETCH(int, calls);
+    FormFixture fixture(*m_folders);
+    FakePower power;
+    fixture.Services.Power = &power;
+    FakePause pause;
+    StartAskingRun(fixture, pause, true);
+    TMainForm& form = fixture.Form();
+    // The user ticks the box and leaves the window in the tray until the run ends.
+    form.ShutDownCheck().setChecked(ticked);
+    form.hide();
+    QSignalSpy ended(&form, &TMainForm::runEnded);
+    pause.Reply(true);
+    QVERIFY(ended.wait(kRunTimeoutMs));
+    QCOMPARE(power.Calls, calls);
+    QVERIFY(form.ShutDownPanel().isHidden());
 }
 
 QTEST_MAIN(RunTest)

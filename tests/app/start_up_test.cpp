@@ -129,8 +129,8 @@ void StartUpTest::roles_data()
         << Words{"/autoexec", "/30", "/reload"} << false << 0 << 1 << 0 << 0 << 30000;
     QTest::newRow("the relaunched process without a wait starts at once")
         << Words{"/autoexec", "/reload"} << false << 0 << 1 << 0 << 0 << 0;
-    QTest::newRow("register with nobody to tell becomes the program")
-        << Words{"/reg"} << false << 0 << 1 << 0 << 0 << 0;
+    QTest::newRow("register with nobody to tell ends after writing")
+        << Words{"/reg"} << false << 0 << 0 << 0 << 0 << 0;
     QTest::newRow("decimal starts normally")
         << Words{"/decimal"} << false << 0 << 1 << 0 << 0 << 0;
 }
@@ -163,7 +163,7 @@ void StartUpTest::relaunchAddsReload()
 
 void StartUpTest::registerTellsTheRunningInstance()
 {
-    QCOMPARE(Run({"/reg", "/autostart_on", "/10"}, true), 1);
+    QCOMPARE(Run({"/reg", "/autostart_on", "/10"}, true), 0);
     QCOMPARE(m_registrations, std::vector<std::string>{"10/10"});
     QCOMPARE(m_windows, 0);
 }

@@ -9,6 +9,7 @@
 #include <QMenu>
 #include <QSystemTrayIcon>
 #include <QTest>
+#include <QTimer>
 
 using namespace tervane;
 using namespace tervane::app;
@@ -29,6 +30,8 @@ private Q_SLOTS:
     void withoutANotificationAreaTheWindowIsMinimised();
     void minimisingHidesIntoTheTray();
     void endingStopsTheIcon();
+    void endingFromTheTrayEndsTheLoop_data();
+    void endingFromTheTrayEndsTheLoop();
 
 private:
     TMainForm& Form() { return m_fixture->Form(); }
@@ -176,6 +179,48 @@ void TrayIconTest::endingStopsTheIcon()
     QVERIFY(!tray.ExitItem().isEnabled());
     tray.ShowWindow();
     QVERIFY(Form().isHidden());
+}
+
+void TrayIconTest::endingFromTheTrayEndsTheLoop_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::newRow("File Exit") << QStringLiteral("file");
+    QTest::newRow("the tray's Exit") << QStringLiteral("tray");
+    QTest::newRow("an end request") << QStringLiteral("request");
+    QTest::newRow("a fatal error closing the window") << QStringLiteral("fatal");
+}
+
+void TrayIconTest::endingFromTheTrayEndsTheLoop()
+{
+    QFETCH(QString, how);
+    TrayIcon& tray = Tray();
+    Form().show();
+    QVERIFY(!Form().close());
+    QVERIFY(Form().isHidden());
+
+    QTimer::singleShot(0, &Form(), [this, &tray, how] {
+        if (how == QLatin1String("file"))
+            Form().Actions().Exit->trigger();
+        else if (how == QLatin1String("tray"))
+            tray.ExitItem().trigger();
+        else if (how == QLatin1String("request"))
+            Form().EndProgram();
+        else {
+            Form().SetClosing(true);
+            Form().close();
+        }
+    });
+    bool timedOut = false;
+    QTimer watchdog;
+    watchdog.setSingleShot(true);
+    connect(&watchdog, &QTimer::timeout, [&timedOut] {
+        timedOut = true;
+        QCoreApplication::exit(1);
+    });
+    watchdog.start(10000);
+    QCOMPARE(QCoreApplication::exec(), 0);
+    QVERIFY(!timedOut);
+    QVERIFY(Form().Closing());
 }
 
 QTEST_MAIN(TrayIconTest)

@@ -241,6 +241,14 @@ TEST(DevicePauseDefaultTest, IsTwentyMilliseconds)
     EXPECT_EQ(DevicePauseMs(), 20u);
 }
 
+TEST(DevicePauseDefaultTest, TheSimulatorNeedsNoPause)
+{
+    EXPECT_EQ(DefaultDevicePauseMs("/opt/tervane/bin/libtervane-devsim.so"), 0u);
+    EXPECT_EQ(DefaultDevicePauseMs("libtervane-devsim.so"), 0u);
+    EXPECT_EQ(DefaultDevicePauseMs("/opt/device/librapi.so"), 20u);
+    EXPECT_EQ(DefaultDevicePauseMs("/opt/libtervane-devsim.so/librapi.so"), 20u);
+}
+
 TEST(DefaultRapiLibraryPathTest, EnvironmentNamesTheLibrary)
 {
     ScopedEnv env("TERVANE_RAPI_LIBRARY", "/opt/device/libother.so");

@@ -94,15 +94,19 @@ private Q_SLOTS:
         QVERIFY(!form.isVisible());
     }
 
-    void hiddenMainWindowKeepsTheViewHidden()
+    void hiddenMainWindowKeepsTheViewHiddenUntilItComesBack()
     {
         QWidget main;
         TDetailViewForm form;
         form.AddRow(Report(engine::ckCopyToPC), &main, StickAt::Right);
         QVERIFY(!form.isVisible());
-        QVERIFY(!form.ShownByRun());
+        QVERIFY(form.ShownByRun());
+        // The run goes on while the window waits in the tray: the rows keep up.
         form.MarkFailed(0);
-        QCOMPARE(form.RowState(0), dialogs::kDetailPending);
+        QCOMPARE(form.RowState(0), dialogs::kDetailFailed);
+        main.show();
+        form.UpdateShown();
+        QVERIFY(form.isVisible());
     }
 
     void sticksToEverySide_data()

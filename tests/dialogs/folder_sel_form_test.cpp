@@ -254,6 +254,94 @@ private Q_SLOTS:
         QCOMPARE(Children(data), (QStringList{QStringLiteral("New Folder"), QStringLiteral("Sub")}));
     }
 
+    void deletingAFolderWhileItIsListedLeavesNoPhantoms_data()
+    {
+        QTest::addColumn<QString>("listed");
+        QTest::newRow("the folder itself") << QStringLiteral("\\Data");
+        QTest::newRow("a folder below it") << QStringLiteral("\\Data\\Sub");
+    }
+
+    void deletingAFolderWhileItIsListedLeavesNoPhantoms()
+    {
+        QFETCH(QString, listed);
+        Open();
+        QTreeWidgetItem* data = Node(QStringLiteral("\\Data"));
+        if (listed != QStringLiteral("\\Data")) {
+            data->setExpanded(true);
+            m_form->WaitForListing();
+        }
+        Node(listed)->setExpanded(true);
+        QVERIFY(m_form->Listing());
+        Select(data);
+        m_form->DeleteFolder();
+        // The listing of the deleted folders ended with them.
+        QVERIFY(!m_form->Listing());
+        QCoreApplication::processEvents();
+        QVERIFY(!QDir(m_device->Host(QStringLiteral("Data"))).exists());
+        QCOMPARE(Children(m_form->RootNode()),
+                 (QStringList{QStringLiteral("My Documents"), QStringLiteral("New Folder"),
+                              QStringLiteral("New Folder (1)")}));
+        QVERIFY(Node(QStringLiteral("\\Sub")) == nullptr);
+        QVERIFY(Node(QStringLiteral("\\Deep")) == nullptr);
+    }
+
+    void renamingAFolderWhileItIsListedKeepsItsChildren()
+    {
+        Open();
+        QTreeWidgetItem* data = Node(QStringLiteral("\\Data"));
+        data->setExpanded(true);
+        QVERIFY(m_form->Listing());
+        Select(data);
+        m_form->StartRename();
+        m_form->FinishRename(data, QStringLiteral("Papers"));
+        QVERIFY(!m_form->Listing());
+        QCoreApplication::processEvents();
+        QVERIFY(m_prompts->messages.empty());
+        QVERIFY(QDir(m_device->Host(QStringLiteral("Papers/Sub"))).exists());
+        // Opened again, it lists its folders under the new name.
+        data->setExpanded(true);
+        m_form->WaitForListing();
+        QCOMPARE(Children(data),
+                 (QStringList{QStringLiteral("New Folder"), QStringLiteral("Sub")}));
+    }
+
+    void okAfterARenameGivesTheNewPath()
+    {
+        Open();
+        QTreeWidgetItem* data = Node(QStringLiteral("\\Data"));
+        Select(data);
+        m_form->StartRename();
+        m_form->FinishRename(data, QStringLiteral("Papers"));
+        m_form->OkClick();
+        QCOMPARE(m_form->result(), int(QDialog::Accepted));
+        QCOMPARE(m_form->SelectedPath(), std::string("\\Papers"));
+    }
+
+    void creatingAnExistingFolderKeepsOneNode()
+    {
+        Open();
+        m_prompts->lineAnswers.push_back(QStringLiteral("my documents"));
+        m_form->CreateFolder();
+        QVERIFY(m_prompts->messages.empty());
+        QCOMPARE(Children(m_form->RootNode()).filter(QStringLiteral("documents"), Qt::CaseInsensitive)
+                     .size(),
+                 1);
+        QCOMPARE(Children(m_form->RootNode()).size(), 4);
+        QCOMPARE(m_form->SelectedPath(), std::string("\\My Documents"));
+    }
+
+    void newFolderHasNothingToExpand()
+    {
+        Open();
+        m_prompts->lineAnswers.push_back(QStringLiteral("Fresh"));
+        m_form->CreateFolder();
+        QTreeWidgetItem* fresh = Node(QStringLiteral("\\Fresh"));
+        QVERIFY(fresh != nullptr);
+        QCOMPARE(fresh->childIndicatorPolicy(), QTreeWidgetItem::DontShowIndicator);
+        fresh->setExpanded(true);
+        QVERIFY(!m_form->Listing());
+    }
+
     void openingShowsTheHostFolder()
     {
         Open();

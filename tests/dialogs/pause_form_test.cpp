@@ -2,6 +2,7 @@
 #include "dialogs/pause_form.h"
 
 #include "common/messages.h"
+#include "dialogs/window_place.h"
 #include "storage/ini_file.h"
 
 #include <QLabel>
@@ -105,6 +106,26 @@ private Q_SLOTS:
         int y = 0;
         settings.ReadWinPos("WinInfo", "PauseFormPos", x, y);
         QCOMPARE(QPoint(x, y), QPoint(70, 80));
+    }
+
+    void placeOffTheDesktopComesBack_data()
+    {
+        QTest::addColumn<QPoint>("stored");
+        QTest::newRow("left of and above the desktop") << QPoint(-5000, -4000);
+        QTest::newRow("right of and below the desktop") << QPoint(90000, 70000);
+    }
+
+    void placeOffTheDesktopComesBack()
+    {
+        QFETCH(QPoint, stored);
+        QTemporaryDir dir;
+        storage::IniFile settings(dir.filePath(QStringLiteral("tervane.ini")).toStdString());
+        settings.WriteWinPos("WinInfo", "PauseFormPos", stored.x(), stored.y());
+        engine::PauseAnswer answer;
+        TPauseForm form("Job", 1, answer, &settings);
+        const QRect desktop = dialogs::DesktopRect();
+        QVERIFY2(desktop.contains(form.pos()),
+                 qPrintable(QStringLiteral("%1,%2").arg(form.x()).arg(form.y())));
     }
 };
 

@@ -43,6 +43,26 @@ TEST_F(JobExecTest, DeviceUnpluggedDuringACopyFailsItAndStopsBeforeTheNext)
     EXPECT_EQ(summary.CommandsExecuted, 1);
 }
 
+TEST_F(JobExecTest, DeviceUnpluggedDuringTheLastCopyOfAJobStopsTheRunThere)
+{
+    AddJob("docs", [](storage::JobSettings& s) { s.Path = storage::kPathPcToCe; });
+    WriteFile(PcDir("docs") + "/a.bin", std::string(4096, 'a'));
+    AddJob("notes", [](storage::JobSettings& s) { s.Path = storage::kPathPcToCe; });
+    WriteFile(PcDir("notes") + "/n.txt", "note");
+    m_device->Inject("TERVANE_DEVSIM_DISCONNECT_AFTER_BYTES", "1000");
+
+    const RunSummary summary = Run();
+
+    EXPECT_EQ(m_observer.LastStatus(0), "Sync Stopped NOW");
+    // The next job is not attempted: it keeps its planning status.
+    EXPECT_EQ(m_observer.LastStatus(1).find("There is no"), std::string::npos);
+    EXPECT_EQ(m_observer.LastStatus(1).find("Sync Stopped"), std::string::npos);
+    EXPECT_THAT(Tail(SessionLog()), ElementsAre(kForced, kTime, kEnd));
+    EXPECT_FALSE(Exists(JobFile("docs", ".lastrecord")));
+    EXPECT_TRUE(summary.Forced);
+    EXPECT_EQ(summary.CommandsExecuted, 1);
+}
+
 TEST_F(JobExecTest, StopBeforePlanningEndsTheRunAsStoppedAtTheFirstJob)
 {
     AddJob("docs", [](storage::JobSettings& s) { s.Path = storage::kPathPcToCe; });

@@ -2,6 +2,7 @@
 
 #include "auto_start.h"
 #include "device_store.h"
+#include "system/registry.h"
 
 namespace tervane::devsim {
 
@@ -40,10 +41,19 @@ bool OptionValue(const std::vector<std::string>& args, std::size_t& i, const std
 
 } // namespace
 
-DevsimCli::DevsimCli(DeviceStore& store, const system::Registry& registry,
+DevsimCli::DevsimCli(DeviceStore& store, system::Registry& registry,
                      ProcessStarter& starter, std::ostream& out, std::ostream& err)
     : m_store(store), m_registry(registry), m_starter(starter), m_out(out), m_err(err)
 {
+}
+
+void DevsimCli::WriteDeviceInfo()
+{
+    const std::string key = "Software\\Microsoft\\Windows CE Services";
+    // Not worth failing the connection for: the values only inform.
+    m_registry.WriteString(system::RegistryRoot::CurrentUser, key, "DeviceType", "PocketPC");
+    m_registry.WriteString(system::RegistryRoot::CurrentUser, key, "DeviceOemInfo",
+                           "Tervane device simulator");
 }
 
 int DevsimCli::Run(const std::vector<std::string>& args)
@@ -145,6 +155,7 @@ int DevsimCli::Connect(const std::vector<std::string>& args)
     switch (m_store.Connect(name, state)) {
     case StoreResult::Ok:
         m_out << "Connected " << name << ".\n";
+        WriteDeviceInfo();
         RunAutoStart(m_registry, ConnectionEvent::Connect, m_starter, m_err);
         return kOk;
     case StoreResult::AlreadyConnected:

@@ -21,7 +21,7 @@ public:
     static constexpr int kFailed = 1;   // the state could not be read or written
     static constexpr int kBadInput = 2; // unknown device, missing root, wrong state, bad words
 
-    DevsimCli(DeviceStore& store, const system::Registry& registry, ProcessStarter& starter,
+    DevsimCli(DeviceStore& store, system::Registry& registry, ProcessStarter& starter,
               std::ostream& out, std::ostream& err);
 
     // args without the program name.
@@ -36,9 +36,12 @@ private:
     int Remove(const std::vector<std::string>& args);
     int Usage(std::ostream& stream, int code);
     int Fail(int code, const std::string& message);
+    // What the connection software notes about a device that connects (the version window
+    // reads it): its type and its maker.
+    void WriteDeviceInfo();
 
     DeviceStore& m_store;
-    const system::Registry& m_registry;
+    system::Registry& m_registry;
     ProcessStarter& m_starter;
     std::ostream& m_out;
     std::ostream& m_err;

@@ -10,7 +10,7 @@ int main(int argc, char** argv)
 {
     using namespace tervane;
     devsim::DeviceStore store(devsim::DefaultDevsimHome());
-    const system::Registry registry(system::DefaultRegistryDirectory());
+    system::Registry registry(system::DefaultRegistryDirectory());
     devsim::DetachedStarter starter;
     devsim::DevsimCli cli(store, registry, starter, std::cout, std::cerr);
     return cli.Run(std::vector<std::string>(argv + 1, argv + argc));

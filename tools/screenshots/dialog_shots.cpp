@@ -6,6 +6,7 @@
 #include "dialogs/pause_form.h"
 #include "engine/run_observer.h"
 #include "silent_prompts.h"
+#include "window_picture.h"
 
 #include <QDir>
 #include <QEventLoop>
@@ -53,10 +54,7 @@ DialogShots::DialogShots(const QString& outputDir, device::TRapiFunc& rapi,
 
 bool DialogShots::Save(QWidget& widget, const QString& name) const
 {
-    const QString path = QDir(m_outputDir).filePath(name);
-    const bool saved = widget.grab().save(path, "PNG");
-    std::fprintf(stderr, "%s %s\n", saved ? "Saved" : "Could not save", qPrintable(path));
-    return saved;
+    return SaveWindowPicture(widget, QDir(m_outputDir).filePath(name));
 }
 
 int DialogShots::JobEditor(const std::string& deviceFolder, const std::string& jobName)

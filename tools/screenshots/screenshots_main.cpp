@@ -6,6 +6,7 @@
 #include "demo_device.h"
 #include "demo_job.h"
 #include "dialog_shots.h"
+#include "main_window_shots.h"
 #include "engine/filter_records.h"
 #include "engine/varnock_control.h"
 #include "silent_prompts.h"
@@ -102,6 +103,10 @@ int main(int argc, char** argv)
     failures += shots.DeviceFolders();
     failures += shots.DetailView();
     failures += shots.PauseQuestion();
+    screenshots::MainWindowShots windows(output, dataDir, binDir);
+    failures += windows.Running();
+    failures += windows.ErrorLog();
+    failures += windows.Japanese();
     if (conversion)
         conversion->FilterUnint();
     return failures == 0 ? 0 : 1;

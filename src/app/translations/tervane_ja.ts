@@ -138,7 +138,7 @@
         <translation>定期チェック</translation>
     </message>
     <message>
-        <source>Shutdown Windows when this session end.</source>
+        <source>Shut down the computer when this run ends.</source>
         <translation>同期の終了後にシャットダウンする</translation>
     </message>
     <message>
@@ -211,7 +211,7 @@
         <translation>切断時に自動終了する</translation>
     </message>
     <message>
-        <source>Show Balloon Hint (ME/2000/XP/Vista)</source>
+        <source>Show Balloon Hint</source>
         <translation>バルーンヒントを表示する (ME/2000/XP/Vista)</translation>
     </message>
     <message>

@@ -240,7 +240,7 @@
     <name>tervane::dialogs::TPauseForm</name>
     <message>
         <source>PauseForm</source>
-        <translation>PauseForm</translation>
+        <translation>Confirm Run</translation>
     </message>
     <message>
         <source>확인</source>
