@@ -4,6 +4,7 @@
 #pragma once
 
 #include "child_process.h"
+#include "wire_link.h"
 #include "storage/ini_file.h"
 #include "storage/job_file.h"
 #include "storage/last_record.h"
@@ -19,6 +20,7 @@
 #include <functional>
 #include <iterator>
 #include <map>
+#include <memory>
 #include <string>
 #include <sys/stat.h>
 #include <vector>
@@ -49,10 +51,18 @@ protected:
                  {"HOME", Path("home")}};
         ASSERT_EQ(Devsim({"create", "pda", "--root", Path("device")}).ExitCode, 0);
         ASSERT_EQ(Devsim({"connect", "pda"}).ExitCode, 0);
+        if (WireLink::Selected()) {
+            m_env["TERVANE_LINK_DIR"] = Path("link");
+            m_wire = std::make_unique<WireLink>(m_bin, m_env, "pda");
+            std::string error;
+            ASSERT_TRUE(m_wire->Start(error)) << error;
+            m_wire->AddClientEnvironment(m_env);
+        }
     }
 
     void TearDown() override
     {
+        m_wire.reset();
         std::error_code ignored;
         fs::remove_all(m_root, ignored);
     }
@@ -91,13 +101,33 @@ protected:
     }
 
     ProcessResult Run(const std::vector<std::string>& args,
-                      const std::map<std::string, std::string>& extraEnv = {}) const
+                      const std::map<std::string, std::string>& extraEnv = {})
     {
-        return RunProcess(m_bin + "/tervane-run", args, Env(extraEnv));
+        if (!m_wire)
+            return RunProcess(m_bin + "/tervane-run", args, Env(extraEnv));
+        // Over the wire the simulator's faults are the device's: it serves with them.
+        std::map<std::string, std::string> faults, others;
+        for (const auto& [name, value] : extraEnv)
+            (name.rfind("TERVANE_DEVSIM_", 0) == 0 ? faults : others)[name] = value;
+        std::string error;
+        EXPECT_TRUE(m_wire->UseFaults(faults, DevicePlugged(), error)) << error;
+        ProcessResult result = RunProcess(m_bin + "/tervane-run", args, Env(others));
+        EXPECT_TRUE(m_wire->Sync(DevicePlugged(), error)) << error;
+        return result;
     }
-    ProcessResult Devsim(const std::vector<std::string>& args) const
+    ProcessResult Devsim(const std::vector<std::string>& args)
     {
-        return RunProcess(m_bin + "/tervane-devsim", args, m_env);
+        ProcessResult result = RunProcess(m_bin + "/tervane-devsim", args, m_env);
+        std::string error;
+        if (m_wire) {
+            EXPECT_TRUE(m_wire->Sync(DevicePlugged(), error)) << error;
+        }
+        return result;
+    }
+    bool DevicePlugged() const
+    {
+        const ProcessResult status = RunProcess(m_bin + "/tervane-devsim", {"status"}, m_env);
+        return status.Out.rfind("Connected: ", 0) == 0;
     }
     std::map<std::string, std::string> Env(const std::map<std::string, std::string>& extra) const
     {
@@ -177,6 +207,7 @@ protected:
     fs::path m_root;
     std::string m_bin;
     std::map<std::string, std::string> m_env;
+    std::unique_ptr<WireLink> m_wire;
 };
 
 } // namespace tervane::integration

@@ -1,0 +1,104 @@
+#include "wire_link.h"
+
+#include <csignal>
+#include <cstdlib>
+#include <sys/stat.h>
+
+namespace tervane::integration {
+
+bool WireLink::Selected()
+{
+    const char* value = std::getenv("TERVANE_TEST_WIRE");
+    return value && std::string(value) == "1";
+}
+
+WireLink::WireLink(std::string bin, std::map<std::string, std::string> env, std::string device)
+    : m_bin(std::move(bin)), m_env(std::move(env)), m_device(std::move(device))
+{
+}
+
+WireLink::~WireLink()
+{
+    for (auto* child : {&m_serve, &m_link}) {
+        if (*child) {
+            (*child)->Signal(SIGTERM);
+            (*child)->Wait();
+        }
+    }
+}
+
+bool WireLink::AwaitLine(const std::string& prefix, std::string& error)
+{
+    std::string line;
+    while (m_link->ReadLine(line)) {
+        if (line.rfind(prefix, 0) == 0)
+            return true;
+    }
+    error = "the connection manager ended before saying \"" + prefix + "\"";
+    return false;
+}
+
+bool WireLink::Start(std::string& error)
+{
+    ::mkdir(m_env.at("TERVANE_LINK_DIR").c_str(), 0700);
+    m_link = std::make_unique<ChildProcess>(
+        m_bin + "/tervane-link",
+        std::vector<std::string>{"run", "--listen", "127.0.0.1", "--port", "0", "--keepalive-ms",
+                                 "1000"},
+        m_env);
+    std::string line;
+    if (!m_link->Started() || !m_link->ReadLine(line) || line.rfind("Listening on ", 0) != 0) {
+        error = "the connection manager did not start: " + line;
+        return false;
+    }
+    // "Listening on 127.0.0.1:PORT."
+    m_port = line.substr(line.rfind(':') + 1);
+    m_port.pop_back();
+    return StartDevice(error) && Sync(true, error);
+}
+
+bool WireLink::StartDevice(std::string& error)
+{
+    std::map<std::string, std::string> env = m_env;
+    for (const auto& [name, value] : m_faults)
+        env[name] = value;
+    m_serve = std::make_unique<ChildProcess>(
+        m_bin + "/tervane-devsim",
+        std::vector<std::string>{"serve", m_device, "--link", "127.0.0.1:" + m_port}, env);
+    if (!m_serve->Started()) {
+        error = "the device did not start";
+        return false;
+    }
+    return true;
+}
+
+void WireLink::AddClientEnvironment(std::map<std::string, std::string>& env) const
+{
+    env["TERVANE_RAPI_LIBRARY"] = m_bin + "/libtervane-rapi.so";
+    env["TERVANE_LINK_DIR"] = m_env.at("TERVANE_LINK_DIR");
+}
+
+bool WireLink::UseFaults(const std::map<std::string, std::string>& faults, bool plugged,
+                         std::string& error)
+{
+    if (faults == m_faults)
+        return true;
+    m_faults = faults;
+    m_serve->Signal(SIGTERM);
+    m_serve->Wait();
+    if (!Sync(false, error) || !StartDevice(error))
+        return false;
+    return Sync(plugged, error);
+}
+
+bool WireLink::Sync(bool plugged, std::string& error)
+{
+    if (plugged == m_linked)
+        return true;
+    if (!AwaitLine(plugged ? "Connected" : "Disconnected", error))
+        return false;
+    m_linked = plugged;
+    return true;
+}
+
+} // namespace tervane::integration
