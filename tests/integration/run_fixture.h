@@ -51,9 +51,11 @@ protected:
                  {"HOME", Path("home")}};
         ASSERT_EQ(Devsim({"create", "pda", "--root", Path("device")}).ExitCode, 0);
         ASSERT_EQ(Devsim({"connect", "pda"}).ExitCode, 0);
-        if (WireLink::Selected()) {
+        if (OverWire()) {
             m_env["TERVANE_LINK_DIR"] = Path("link");
             m_wire = std::make_unique<WireLink>(m_bin, m_env, "pda");
+            m_wire->SetDeviceOptions(DeviceOptions());
+            m_wire->SetLinkOptions(LinkOptions());
             std::string error;
             ASSERT_TRUE(m_wire->Start(error)) << error;
             m_wire->AddClientEnvironment(m_env);
@@ -66,6 +68,11 @@ protected:
         std::error_code ignored;
         fs::remove_all(m_root, ignored);
     }
+
+    // The second configuration reaches the device over the wire.
+    virtual bool OverWire() const { return WireLink::Selected(); }
+    virtual std::vector<std::string> DeviceOptions() const { return {}; }
+    virtual std::vector<std::string> LinkOptions() const { return {}; }
 
     std::string Path(const std::string& rel) const { return (m_root / rel).string(); }
     std::string Pc(const std::string& job, const std::string& rel = "") const

@@ -31,8 +31,10 @@ bool WireLink::AwaitLine(const std::string& prefix, std::string& error)
 {
     std::string line;
     while (m_link->ReadLine(line)) {
-        if (line.rfind(prefix, 0) == 0)
+        if (line.rfind(prefix, 0) == 0) {
+            m_lastReport = line;
             return true;
+        }
     }
     error = "the connection manager ended before saying \"" + prefix + "\"";
     return false;
@@ -41,11 +43,10 @@ bool WireLink::AwaitLine(const std::string& prefix, std::string& error)
 bool WireLink::Start(std::string& error)
 {
     ::mkdir(m_env.at("TERVANE_LINK_DIR").c_str(), 0700);
-    m_link = std::make_unique<ChildProcess>(
-        m_bin + "/tervane-link",
-        std::vector<std::string>{"run", "--listen", "127.0.0.1", "--port", "0", "--keepalive-ms",
-                                 "1000"},
-        m_env);
+    std::vector<std::string> args{"run", "--listen", "127.0.0.1", "--port", "0", "--keepalive-ms",
+                                  "1000"};
+    args.insert(args.end(), m_linkOptions.begin(), m_linkOptions.end());
+    m_link = std::make_unique<ChildProcess>(m_bin + "/tervane-link", args, m_env);
     std::string line;
     if (!m_link->Started() || !m_link->ReadLine(line) || line.rfind("Listening on ", 0) != 0) {
         error = "the connection manager did not start: " + line;
@@ -62,9 +63,9 @@ bool WireLink::StartDevice(std::string& error)
     std::map<std::string, std::string> env = m_env;
     for (const auto& [name, value] : m_faults)
         env[name] = value;
-    m_serve = std::make_unique<ChildProcess>(
-        m_bin + "/tervane-devsim",
-        std::vector<std::string>{"serve", m_device, "--link", "127.0.0.1:" + m_port}, env);
+    std::vector<std::string> args{"serve", m_device, "--link", "127.0.0.1:" + m_port};
+    args.insert(args.end(), m_options.begin(), m_options.end());
+    m_serve = std::make_unique<ChildProcess>(m_bin + "/tervane-devsim", args, env);
     if (!m_serve->Started()) {
         error = "the device did not start";
         return false;
@@ -84,6 +85,12 @@ bool WireLink::UseFaults(const std::map<std::string, std::string>& faults, bool 
     if (faults == m_faults)
         return true;
     m_faults = faults;
+    return RestartDevice(m_options, plugged, error);
+}
+
+bool WireLink::RestartDevice(std::vector<std::string> options, bool plugged, std::string& error)
+{
+    m_options = std::move(options);
     m_serve->Signal(SIGTERM);
     m_serve->Wait();
     if (!Sync(false, error) || !StartDevice(error))

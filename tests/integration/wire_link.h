@@ -9,6 +9,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace tervane::integration {
 
@@ -21,8 +22,14 @@ public:
     WireLink(std::string bin, std::map<std::string, std::string> env, std::string device);
     ~WireLink();
 
+    // Words for tervane-devsim serve (wire faults, version); the next device start uses them.
+    void SetDeviceOptions(std::vector<std::string> options) { m_options = std::move(options); }
+    // Words for tervane-link run.
+    void SetLinkOptions(std::vector<std::string> options) { m_linkOptions = std::move(options); }
     // Starts the manager and the device; false with a reason.
     bool Start(std::string& error);
+    // Restarts the device with other options.
+    bool RestartDevice(std::vector<std::string> options, bool plugged, std::string& error);
     // The environment a program needs to reach the device through the wire library.
     void AddClientEnvironment(std::map<std::string, std::string>& env) const;
     // The simulator's fault variables apply to the device's side: a run asking for other ones
@@ -32,6 +39,8 @@ public:
     // After the device was plugged in or out (by tervane-devsim or by a fault): waits until
     // the manager reports the same.
     bool Sync(bool plugged, std::string& error);
+    // The manager's last report that Sync waited for.
+    const std::string& LastReport() const { return m_lastReport; }
 
 private:
     bool StartDevice(std::string& error);
@@ -42,7 +51,10 @@ private:
     std::string m_device;
     std::string m_port;
     std::map<std::string, std::string> m_faults;
+    std::vector<std::string> m_options;
+    std::vector<std::string> m_linkOptions;
     bool m_linked = false;
+    std::string m_lastReport;
     std::unique_ptr<ChildProcess> m_link;
     std::unique_ptr<ChildProcess> m_serve;
 };

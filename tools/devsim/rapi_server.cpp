@@ -78,7 +78,10 @@ bool ParseWireFault(const std::string& text, WireFaults& faults)
             continue;
         faults.Reply = fault;
         faults.AtRequest = 0;
-        if (at != std::string::npos) {
+        faults.AtCall.clear();
+        if (at != std::string::npos && text.compare(at + 1, 2, "Ce") == 0) {
+            faults.AtCall = text.substr(at + 1);
+        } else if (at != std::string::npos) {
             char* end = nullptr;
             const unsigned long n = std::strtoul(text.c_str() + at + 1, &end, 10);
             if (*end != '\0' || n == 0 || n > 0xFFFFFFFFul)
@@ -284,7 +287,8 @@ bool RapiServer::SendReply(int fd, const RapiRequest& request, RapiReply reply)
 {
     const uint32_t number = ++m_requestCounter;
     const bool faulty = m_faults.Reply != WireFault::None &&
-                        (m_faults.AtRequest == 0 || m_faults.AtRequest == number);
+                        (m_faults.AtRequest == 0 || m_faults.AtRequest == number) &&
+                        (m_faults.AtCall.empty() || m_faults.AtCall == rapi::CallName(request.Call));
     const WireFault fault = faulty ? m_faults.Reply : WireFault::None;
     if (fault == WireFault::ErrorReply) {
         if (m_version == rapi::RapiVersion::V1) {

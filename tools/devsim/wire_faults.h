@@ -25,6 +25,8 @@ struct WireFaults
     // The remote-API request (counted from 1 across sessions, the version probe included)
     // whose reply carries the fault; 0 for every request.
     uint32_t AtRequest = 0;
+    // Set: only the replies to this call (an entry-point name such as "CeReadFile").
+    std::string AtCall;
     uint32_t SlowMs = 3000;
     bool MissKeepAlives = false;
     // Set: the device is locked with this password.
@@ -32,7 +34,8 @@ struct WireFaults
 };
 
 // "short-length", "oversized-length", "big-find-data", "long-name", "error-reply",
-// "close-mid-reply", "slow-reply", each optionally followed by "@N".
+// "close-mid-reply", "slow-reply", each optionally followed by "@N" (the Nth request) or
+// "@NAME" (every call of that entry point).
 bool ParseWireFault(const std::string& text, WireFaults& faults);
 
 } // namespace tervane::devsim

@@ -32,7 +32,7 @@ int RunServe(const std::vector<std::string>& args, std::ostream& out, std::ostre
     auto usage = [&](const std::string& message) {
         err << "tervane-devsim serve: " << message << '\n'
             << "usage: tervane-devsim serve NAME [--link HOST:PORT] [--rapi 1|2]\n"
-               "       [--fault KIND[@N]] [--miss-keepalives] [--lock-file FILE]\n";
+               "       [--fault KIND[@N]] [--slow-ms N] [--miss-keepalives] [--lock-file FILE]\n";
         return 2;
     };
     for (std::size_t i = 0; i < args.size(); ++i) {
@@ -49,6 +49,11 @@ int RunServe(const std::vector<std::string>& args, std::ostream& out, std::ostre
         } else if (word == "--fault" && hasValue) {
             if (!ParseWireFault(args[++i], options.Faults))
                 return usage("unknown fault " + args[i]);
+        } else if (word == "--slow-ms" && hasValue) {
+            const long ms = std::strtol(args[++i].c_str(), nullptr, 10);
+            if (ms <= 0 || ms > 600000)
+                return usage("--slow-ms takes milliseconds");
+            options.Faults.SlowMs = static_cast<uint32_t>(ms);
         } else if (word == "--miss-keepalives") {
             options.Faults.MissKeepAlives = true;
         } else if (word == "--lock-file" && hasValue) {

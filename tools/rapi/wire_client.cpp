@@ -52,6 +52,9 @@ ce::HRESULT WireClient::Init()
 {
     std::lock_guard lock(m_mutex);
     m_started = true;
+    if (m_session)
+        m_session->Close();
+    m_session.reset();
     m_directory = DefaultLinkDirectory();
     m_timeoutMs = TimeoutFromEnvironment();
     m_stateInode = 0;
@@ -121,8 +124,12 @@ std::shared_ptr<RapiSession> WireClient::Live()
         m_session.reset();
         return nullptr;
     }
-    if (m_session && !m_session->Broken() && m_session->Generation() == m_state.Generation)
-        return m_session;
+    if (m_session && m_session->Generation() == m_state.Generation) {
+        // A session that failed stays down until the program restarts the library or the
+        // device connects anew: the failed call must not pass for an empty folder or a missing
+        // file while later calls succeed, so the program sees the device as gone.
+        return m_session->Broken() ? nullptr : m_session;
+    }
     if (m_session)
         m_session->Close();
     m_session = OpenSession(m_state.Generation);
@@ -192,8 +199,16 @@ ce::HANDLE WireClient::FindFirstFile(const ce::WCHAR* fileName, ce::CE_FIND_DATA
         return ce::INVALID_HANDLE_VALUE;
     const auto session = Live();
     RapiReply reply;
-    if (!Call(session, request, reply) || reply.Value == 0xFFFFFFFF || reply.Found.empty())
+    if (!Call(session, request, reply) || reply.Found.empty())
         return ce::INVALID_HANDLE_VALUE;
+    if (reply.Value == 0xFFFFFFFF) {
+        // "Nothing found" comes with no error, file not found, path not found or no more
+        // files. Any other error must not read as an empty folder: the session is given up.
+        if (reply.LastError != 0 && reply.LastError != 2 && reply.LastError != 3 &&
+            reply.LastError != 18)
+            session->Close();
+        return ce::INVALID_HANDLE_VALUE;
+    }
     *findData = reply.Found.front();
     return Keep(session, reply.Value, {});
 }
