@@ -6,6 +6,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 namespace tervane::integration {
 namespace {
 
@@ -153,6 +155,45 @@ TEST_F(WireLinkTest, VersionOneDeviceIsProbedAndSynced)
     EXPECT_EQ(Read(Dev("docs", "a.txt")), "alpha");
     EXPECT_THAT(LinkStatus().Out, HasSubstr("Windows CE 4.20"));
     EXPECT_LE(result.ExitCode, 1) << result.Err;
+}
+
+TEST_F(WireLinkTest, SessionsGoOnlyToProcessesOfTheSameUser)
+{
+    const std::string socket = Path("link/socket");
+    EXPECT_EQ(RunProcess(m_bin + "/wire_session_probe", {socket}, m_env).Out, "session\n");
+
+    // Even where another user can reach the socket, the manager checks who is asking.
+    ASSERT_EQ(::chmod(Path("link").c_str(), 0711), 0);
+    ASSERT_EQ(::chmod(socket.c_str(), 0666), 0);
+    ASSERT_EQ(::chmod(m_root.c_str(), 0711), 0);
+    const ProcessResult other =
+        RunProcess("/usr/bin/setpriv",
+                   {"--reuid=65534", "--regid=65534", "--clear-groups", "--",
+                    m_bin + "/wire_session_probe", socket},
+                   m_env);
+    EXPECT_EQ(other.Out, "refused\n") << other.Err;
+}
+
+TEST_F(WireLinkTest, LockedDeviceOpensWithThePasswordHandedOver)
+{
+    Write(Path("lock"), "1234\n");
+    std::string error;
+    ASSERT_TRUE(m_wire->RestartDevice({"--lock-file", Path("lock")}, true, error)) << error;
+    EXPECT_THAT(m_wire->LastReport(), HasSubstr("(locked)"));
+    AddJob("docs", 0);
+    Write(Dev("docs", "c.txt"), "gamma", kOld);
+
+    // A manager given the password on a pipe answers the device's lock.
+    m_wire.reset();
+    m_wire = std::make_unique<WireLink>(m_bin, m_env, "pda");
+    m_wire->SetDeviceOptions({"--lock-file", Path("lock")});
+    m_wire->SetPassword("1234");
+    ASSERT_TRUE(m_wire->Start(error)) << error;
+    EXPECT_EQ(m_wire->LastReport(), "Connected pda.");
+
+    ProcessResult result = Run({"pda:docs"});
+    EXPECT_EQ(result.ExitCode, 0) << result.Err;
+    EXPECT_EQ(Read(Pc("docs", "c.txt")), "gamma");
 }
 
 } // namespace

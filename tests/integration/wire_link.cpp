@@ -3,6 +3,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace tervane::integration {
 
@@ -46,7 +47,22 @@ bool WireLink::Start(std::string& error)
     std::vector<std::string> args{"run", "--listen", "127.0.0.1", "--port", "0", "--keepalive-ms",
                                   "1000"};
     args.insert(args.end(), m_linkOptions.begin(), m_linkOptions.end());
+    int pipe[2] = {-1, -1};
+    if (!m_password.empty()) {
+        // The read end is inherited under its own number.
+        if (::pipe(pipe) != 0 ||
+            ::write(pipe[1], m_password.data(), m_password.size()) !=
+                static_cast<ssize_t>(m_password.size())) {
+            error = "no pipe for the password";
+            return false;
+        }
+        ::close(pipe[1]);
+        args.push_back("--password-fd");
+        args.push_back(std::to_string(pipe[0]));
+    }
     m_link = std::make_unique<ChildProcess>(m_bin + "/tervane-link", args, m_env);
+    if (pipe[0] >= 0)
+        ::close(pipe[0]);
     std::string line;
     if (!m_link->Started() || !m_link->ReadLine(line) || line.rfind("Listening on ", 0) != 0) {
         error = "the connection manager did not start: " + line;

@@ -26,6 +26,8 @@ public:
     void SetDeviceOptions(std::vector<std::string> options) { m_options = std::move(options); }
     // Words for tervane-link run.
     void SetLinkOptions(std::vector<std::string> options) { m_linkOptions = std::move(options); }
+    // The manager gets this device password on a pipe (its --password-fd).
+    void SetPassword(std::string password) { m_password = std::move(password); }
     // Starts the manager and the device; false with a reason.
     bool Start(std::string& error);
     // Restarts the device with other options.
@@ -53,6 +55,7 @@ private:
     std::map<std::string, std::string> m_faults;
     std::vector<std::string> m_options;
     std::vector<std::string> m_linkOptions;
+    std::string m_password;
     bool m_linked = false;
     std::string m_lastReport;
     std::unique_ptr<ChildProcess> m_link;

@@ -520,8 +520,9 @@ bool ReadResults(WireReader& in, RapiVersion version, const RapiRequest& request
         uint32_t count = 0;
         if (!in.U32(count) || count > kMaxFindAllEntries)
             return false;
-        // Each entry takes at least a word when any field is asked for.
-        if (request.A != 0 && count > in.Left() / 4)
+        // Each entry takes at least a word; a count the reply cannot hold is refused before
+        // anything is allocated for it.
+        if (count > in.Left() / 4)
             return false;
         r.Found.resize(count);
         for (auto& entry : r.Found)

@@ -49,7 +49,7 @@ inline constexpr uint32_t kMaxPiece = 64 * 1024;
 inline constexpr uint32_t kMaxTextUnits = 1024;
 // Names inside find data, with the terminator.
 inline constexpr uint32_t kMaxNameUnits = ce::MAX_PATH;
-inline constexpr uint32_t kMaxFindAllEntries = 1u << 20;
+inline constexpr uint32_t kMaxFindAllEntries = 1u << 16;
 inline constexpr uint32_t kMaxRequestBytes = kMaxPiece + 4096;
 
 // The command number of a call in a version; 0 when the version's format of that call is not
