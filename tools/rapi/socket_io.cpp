@@ -163,6 +163,17 @@ bool MakeAddress(const std::string& host, uint16_t port, sockaddr_in& address)
     return ::inet_pton(AF_INET, host.c_str(), &address.sin_addr) == 1;
 }
 
+// Each request waits for its reply: segments go out at once, and buffers hold a whole 64 KiB
+// piece so that a write is not held up by acknowledgements.
+void TuneForRequests(int fd)
+{
+    const int on = 1;
+    ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+    const int bytes = 512 * 1024;
+    ::setsockopt(fd, SOL_SOCKET, SO_SNDBUF, &bytes, sizeof bytes);
+    ::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &bytes, sizeof bytes);
+}
+
 bool MakeUnixAddress(const std::string& path, sockaddr_un& address)
 {
     address = {};
@@ -205,10 +216,8 @@ UniqueFd ConnectTcp(const std::string& host, uint16_t port, int timeoutMs)
     UniqueFd socket = ConnectSocket(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0),
                                     reinterpret_cast<sockaddr*>(&address), sizeof address,
                                     timeoutMs);
-    if (socket.Valid()) {
-        const int on = 1;
-        ::setsockopt(socket.Get(), IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
-    }
+    if (socket.Valid())
+        TuneForRequests(socket.Get());
     return socket;
 }
 
@@ -259,7 +268,11 @@ UniqueFd Accept(int listener)
 {
     for (;;) {
         const int fd = ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
-        if (fd >= 0 || errno != EINTR)
+        if (fd >= 0) {
+            TuneForRequests(fd); // no effect on Unix sockets
+            return UniqueFd(fd);
+        }
+        if (errno != EINTR)
             return UniqueFd(fd);
     }
 }
