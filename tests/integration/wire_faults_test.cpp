@@ -150,11 +150,10 @@ TEST_F(WireLinkTest, VersionOneDeviceIsProbedAndSynced)
 
     ProcessResult result = Run({"pda:docs"});
 
-    // Version 1 has no known form of setting file times: the copy to the device is reported.
     EXPECT_EQ(Read(Pc("docs", "c.txt")), "gamma");
     EXPECT_EQ(Read(Dev("docs", "a.txt")), "alpha");
     EXPECT_THAT(LinkStatus().Out, HasSubstr("Windows CE 4.20"));
-    EXPECT_LE(result.ExitCode, 1) << result.Err;
+    EXPECT_EQ(result.ExitCode, 0) << result.Err;
 }
 
 TEST_F(WireLinkTest, SessionsGoOnlyToProcessesOfTheSameUser)
