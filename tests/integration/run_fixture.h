@@ -4,11 +4,11 @@
 #pragma once
 
 #include "child_process.h"
-#include "wire_link.h"
 #include "storage/ini_file.h"
 #include "storage/job_file.h"
 #include "storage/last_record.h"
 #include "storage/log_lines.h"
+#include "wire_link.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

@@ -165,11 +165,10 @@ TEST_F(WireLinkTest, SessionsGoOnlyToProcessesOfTheSameUser)
     ASSERT_EQ(::chmod(Path("link").c_str(), 0711), 0);
     ASSERT_EQ(::chmod(socket.c_str(), 0666), 0);
     ASSERT_EQ(::chmod(m_root.c_str(), 0711), 0);
-    const ProcessResult other =
-        RunProcess("/usr/bin/setpriv",
-                   {"--reuid=65534", "--regid=65534", "--clear-groups", "--",
-                    m_bin + "/wire_session_probe", socket},
-                   m_env);
+    const ProcessResult other = RunProcess("/usr/bin/setpriv",
+                                           {"--reuid=65534", "--regid=65534", "--clear-groups",
+                                            "--", m_bin + "/wire_session_probe", socket},
+                                           m_env);
     EXPECT_EQ(other.Out, "refused\n") << other.Err;
 }
 

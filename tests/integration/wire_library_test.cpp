@@ -47,8 +47,7 @@ protected:
         RunFixture::TearDown();
     }
 
-    template <class F>
-    void Bind(F& function, const char* name)
+    template <class F> void Bind(F& function, const char* name)
     {
         function = reinterpret_cast<F>(::dlsym(m_library, name));
         ASSERT_NE(function, nullptr) << name;
@@ -84,9 +83,9 @@ TEST_F(WireLibraryTest, ConnectionTestFollowsThePlug)
 TEST_F(WireLibraryTest, HandlesDieWithTheirConnection)
 {
     Write(Dev("docs", "a.txt"), "alpha");
-    const ce::HANDLE file = m_create(u"\\docs\\a.txt", ce::GENERIC_READ, ce::FILE_SHARE_READ,
-                                     nullptr, ce::OPEN_EXISTING, ce::FILE_ATTRIBUTE_NORMAL,
-                                     nullptr);
+    const ce::HANDLE file =
+        m_create(u"\\docs\\a.txt", ce::GENERIC_READ, ce::FILE_SHARE_READ, nullptr,
+                 ce::OPEN_EXISTING, ce::FILE_ATTRIBUTE_NORMAL, nullptr);
     ASSERT_NE(file, ce::INVALID_HANDLE_VALUE);
     ASSERT_EQ(Devsim({"disconnect"}).ExitCode, 0);
     ASSERT_EQ(Devsim({"connect", "pda"}).ExitCode, 0);
@@ -96,9 +95,9 @@ TEST_F(WireLibraryTest, HandlesDieWithTheirConnection)
     EXPECT_EQ(m_read(file, buffer, sizeof buffer, &read, nullptr), 0);
     EXPECT_EQ(m_close(file), 0);
 
-    const ce::HANDLE again = m_create(u"\\docs\\a.txt", ce::GENERIC_READ, ce::FILE_SHARE_READ,
-                                      nullptr, ce::OPEN_EXISTING, ce::FILE_ATTRIBUTE_NORMAL,
-                                      nullptr);
+    const ce::HANDLE again =
+        m_create(u"\\docs\\a.txt", ce::GENERIC_READ, ce::FILE_SHARE_READ, nullptr,
+                 ce::OPEN_EXISTING, ce::FILE_ATTRIBUTE_NORMAL, nullptr);
     ASSERT_NE(again, ce::INVALID_HANDLE_VALUE);
     EXPECT_NE(m_read(again, buffer, sizeof buffer, &read, nullptr), 0);
     EXPECT_EQ(std::string(buffer, read), "alpha");
@@ -109,9 +108,9 @@ TEST_F(WireLibraryTest, ReadsLargerThanAPieceArriveWhole)
 {
     const std::string content(300 * 1024 + 7, 'z');
     Write(Dev("docs", "big.bin"), content);
-    const ce::HANDLE file = m_create(u"\\docs\\big.bin", ce::GENERIC_READ, ce::FILE_SHARE_READ,
-                                     nullptr, ce::OPEN_EXISTING, ce::FILE_ATTRIBUTE_NORMAL,
-                                     nullptr);
+    const ce::HANDLE file =
+        m_create(u"\\docs\\big.bin", ce::GENERIC_READ, ce::FILE_SHARE_READ, nullptr,
+                 ce::OPEN_EXISTING, ce::FILE_ATTRIBUTE_NORMAL, nullptr);
     ASSERT_NE(file, ce::INVALID_HANDLE_VALUE);
     std::string buffer(content.size() + 100, '\0');
     ce::DWORD read = 0;

@@ -44,15 +44,14 @@ bool WireLink::AwaitLine(const std::string& prefix, std::string& error)
 bool WireLink::Start(std::string& error)
 {
     ::mkdir(m_env.at("TERVANE_LINK_DIR").c_str(), 0700);
-    std::vector<std::string> args{"run", "--listen", "127.0.0.1", "--port", "0", "--keepalive-ms",
-                                  "1000"};
+    std::vector<std::string> args{"run", "--listen",       "127.0.0.1", "--port",
+                                  "0",   "--keepalive-ms", "1000"};
     args.insert(args.end(), m_linkOptions.begin(), m_linkOptions.end());
     int pipe[2] = {-1, -1};
     if (!m_password.empty()) {
         // The read end is inherited under its own number.
-        if (::pipe(pipe) != 0 ||
-            ::write(pipe[1], m_password.data(), m_password.size()) !=
-                static_cast<ssize_t>(m_password.size())) {
+        if (::pipe(pipe) != 0 || ::write(pipe[1], m_password.data(), m_password.size()) !=
+                                     static_cast<ssize_t>(m_password.size())) {
             error = "no pipe for the password";
             return false;
         }

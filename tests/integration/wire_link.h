@@ -1,6 +1,6 @@
 // The device reached over the wire for the second configuration of the run tests: the
 // connection manager on a loopback port and the simulated device serving it, both started in
-// the test's own folders. Plugging in and out is still done with tervane-devsim; the helper
+// the test's own folders. Plugging in and out is still done with tervane-devsim; WireLink
 // waits until the manager has seen the change, by reading what it reports.
 #pragma once
 

@@ -128,17 +128,17 @@ std::vector<Fixture> Fixtures()
         {
             RapiReply reply = Rep(0, 7);
             reply.Found = {entry};
-            rows.push_back({"find first", v, Req(RapiCall::FindFirst, u"\\d\\*.*"),
-                            Frame(cmd(0x00, 0x11) + Text(v, u"\\d\\*.*") +
-                                  (v1 ? W({1, 560}) : Bytes{})),
-                            reply, Frame(head(0, 7) + FindDataBytes(entry))});
+            rows.push_back(
+                {"find first", v, Req(RapiCall::FindFirst, u"\\d\\*.*"),
+                 Frame(cmd(0x00, 0x11) + Text(v, u"\\d\\*.*") + (v1 ? W({1, 560}) : Bytes{})),
+                 reply, Frame(head(0, 7) + FindDataBytes(entry))});
         }
         {
             RapiReply reply = Rep(18, 0);
             reply.Found = {ce::CE_FIND_DATA{}};
             rows.push_back({"find next at the end", v, Req(RapiCall::FindNext, {}, 7),
-                            Frame(cmd(0x01, 0x12) + W({7}) + (v1 ? W({1, 560}) : Bytes{})),
-                            reply, Frame(head(18, 0) + FindDataBytes(ce::CE_FIND_DATA{}))});
+                            Frame(cmd(0x01, 0x12) + W({7}) + (v1 ? W({1, 560}) : Bytes{})), reply,
+                            Frame(head(18, 0) + FindDataBytes(ce::CE_FIND_DATA{}))});
         }
         rows.push_back({"find close", v, Req(RapiCall::FindClose, {}, 7),
                         Frame(cmd(0x02, 0x13) + W({7})), Rep(0, 1), Frame(head(0, 1))});
@@ -171,10 +171,10 @@ std::vector<Fixture> Fixtures()
             r.D = ce::FILE_ATTRIBUTE_NORMAL;
             const Bytes modes = W({ce::GENERIC_WRITE, ce::FILE_SHARE_READ, ce::CREATE_ALWAYS,
                                    ce::FILE_ATTRIBUTE_NORMAL, 0});
-            rows.push_back({"create file", v, r,
-                            Frame(cmd(0x05, 0x16) +
-                                  (v1 ? modes + Text(v, u"\\f") : Text(v, u"\\f") + modes)),
-                            Rep(0, 9), Frame(head(0, 9))});
+            rows.push_back(
+                {"create file", v, r,
+                 Frame(cmd(0x05, 0x16) + (v1 ? modes + Text(v, u"\\f") : Text(v, u"\\f") + modes)),
+                 Rep(0, 9), Frame(head(0, 9))});
         }
         {
             RapiReply reply = Rep(0, 1);
@@ -204,8 +204,8 @@ std::vector<Fixture> Fixtures()
         if (!v1) {
             RapiReply reply = Rep(0, 1);
             reply.Times = {ce::FILETIME{1, 2}, ce::FILETIME{3, 4}, ce::FILETIME{5, 6}};
-            rows.push_back({"file time", v, Req(RapiCall::GetFileTime, {}, 9),
-                            Frame(W({0x41, 9})), reply, Frame(head(0, 1) + W({1, 2, 3, 4, 5, 6}))});
+            rows.push_back({"file time", v, Req(RapiCall::GetFileTime, {}, 9), Frame(W({0x41, 9})),
+                            reply, Frame(head(0, 1) + W({1, 2, 3, 4, 5, 6}))});
             RapiRequest set = Req(RapiCall::SetFileTime, {}, 9);
             set.Times = {ce::FILETIME{1, 2}, std::nullopt, ce::FILETIME{5, 6}};
             rows.push_back({"set file time", v, set, Frame(W({0x42, 9, 8, 1, 2, 0, 8, 5, 6})),
@@ -223,8 +223,8 @@ std::vector<Fixture> Fixtures()
             RapiRequest r = Req(RapiCall::MoveFile, u"\\a");
             r.Path2 = u"\\b";
             rows.push_back({"move", v, r,
-                            Frame(cmd(0x1a, 0x2b) + Text(v, u"\\a") + Text(v, u"\\b")),
-                            Rep(0, 1), Frame(head(0, 1))});
+                            Frame(cmd(0x1a, 0x2b) + Text(v, u"\\a") + Text(v, u"\\b")), Rep(0, 1),
+                            Frame(head(0, 1))});
         }
         {
             RapiReply reply = Rep(0, 0);
@@ -235,8 +235,8 @@ std::vector<Fixture> Fixtures()
                             Frame(head(0, 0) + W({0x1234}))});
             rows.push_back({"open missing key", v,
                             Req(RapiCall::RegOpenKey, u"None", ce::HKEY_LOCAL_MACHINE),
-                            Frame(cmd(0x1e, 0x2f) + W({0x80000002}) + Text(v, u"None")),
-                            Rep(0, 2), Frame(head(0, 2))});
+                            Frame(cmd(0x1e, 0x2f) + W({0x80000002}) + Text(v, u"None")), Rep(0, 2),
+                            Frame(head(0, 2))});
             reply.Extra2 = 2;
             rows.push_back({"create key", v,
                             Req(RapiCall::RegCreateKey, u"Ident", ce::HKEY_LOCAL_MACHINE),
@@ -283,8 +283,8 @@ TEST_P(RapiFixtureTest, FixtureDecodesToTheRequest)
 {
     const Fixture& f = GetParam();
     RapiRequest decoded;
-    ASSERT_TRUE(DecodeRequest(f.Version, f.RequestBytes.data() + 4, f.RequestBytes.size() - 4,
-                              decoded));
+    ASSERT_TRUE(
+        DecodeRequest(f.Version, f.RequestBytes.data() + 4, f.RequestBytes.size() - 4, decoded));
     EXPECT_EQ(decoded.Call, f.Request.Call);
     EXPECT_EQ(decoded.Path, f.Request.Path);
     EXPECT_EQ(decoded.Path2, f.Request.Path2);
@@ -304,8 +304,8 @@ TEST_P(RapiFixtureTest, FixtureDecodesToTheReply)
 {
     const Fixture& f = GetParam();
     RapiReply decoded;
-    ASSERT_TRUE(DecodeReply(f.Version, f.Request, f.ReplyBytes.data() + 4,
-                            f.ReplyBytes.size() - 4, decoded));
+    ASSERT_TRUE(DecodeReply(f.Version, f.Request, f.ReplyBytes.data() + 4, f.ReplyBytes.size() - 4,
+                            decoded));
     EXPECT_EQ(decoded.Failed, f.Reply.Failed);
     EXPECT_EQ(decoded.HResult, f.Reply.HResult);
     EXPECT_EQ(decoded.LastError, f.Reply.LastError);

@@ -37,12 +37,11 @@ std::vector<uint8_t> LongNameFindAll(rapi::RapiVersion version, uint32_t flags)
     }
     body.U32(1);
     body.U32(v1 ? kUnits : kUnits * 2);
-    const int words = ((flags & ce::FAF_ATTRIBUTES) ? 1 : 0) +
-                      ((flags & ce::FAF_CREATION_TIME) ? 2 : 0) +
-                      ((flags & ce::FAF_LASTACCESS_TIME) ? 2 : 0) +
-                      ((flags & ce::FAF_LASTWRITE_TIME) ? 2 : 0) +
-                      ((flags & ce::FAF_SIZE_HIGH) ? 1 : 0) + ((flags & ce::FAF_SIZE_LOW) ? 1 : 0) +
-                      ((flags & ce::FAF_OID) ? 1 : 0);
+    const int words =
+        ((flags & ce::FAF_ATTRIBUTES) ? 1 : 0) + ((flags & ce::FAF_CREATION_TIME) ? 2 : 0) +
+        ((flags & ce::FAF_LASTACCESS_TIME) ? 2 : 0) + ((flags & ce::FAF_LASTWRITE_TIME) ? 2 : 0) +
+        ((flags & ce::FAF_SIZE_HIGH) ? 1 : 0) + ((flags & ce::FAF_SIZE_LOW) ? 1 : 0) +
+        ((flags & ce::FAF_OID) ? 1 : 0);
     for (int i = 0; i < words; ++i)
         body.U32(0);
     body.Units(std::u16string(kUnits - 1, u'x'));
@@ -63,12 +62,9 @@ bool IsRootKey(uint32_t key)
 bool ParseWireFault(const std::string& text, WireFaults& faults)
 {
     static const std::pair<const char*, WireFault> kNames[] = {
-        {"short-length", WireFault::ShortLength},
-        {"oversized-length", WireFault::OversizedLength},
-        {"big-find-data", WireFault::BigFindData},
-        {"long-name", WireFault::LongName},
-        {"error-reply", WireFault::ErrorReply},
-        {"close-mid-reply", WireFault::CloseMidReply},
+        {"short-length", WireFault::ShortLength},  {"oversized-length", WireFault::OversizedLength},
+        {"big-find-data", WireFault::BigFindData}, {"long-name", WireFault::LongName},
+        {"error-reply", WireFault::ErrorReply},    {"close-mid-reply", WireFault::CloseMidReply},
         {"slow-reply", WireFault::SlowReply},
     };
     const auto at = text.find('@');
@@ -95,8 +91,7 @@ bool ParseWireFault(const std::string& text, WireFaults& faults)
 
 RapiServer::RapiServer(DeviceSimulator& simulator, const WireFaults& faults,
                        std::atomic<uint32_t>& requestCounter, rapi::RapiVersion version)
-    : m_simulator(simulator), m_faults(faults), m_requestCounter(requestCounter),
-      m_version(version)
+    : m_simulator(simulator), m_faults(faults), m_requestCounter(requestCounter), m_version(version)
 {
 }
 
@@ -221,8 +216,8 @@ RapiReply RapiServer::Execute(const RapiRequest& r)
         reply.Value = m_simulator.CeGetFileSize(handle(), &reply.Extra);
         break;
     case RapiCall::GetFileTime:
-        reply.Value = m_simulator.CeGetFileTime(handle(), &reply.Times[0], &reply.Times[1],
-                                                &reply.Times[2]);
+        reply.Value =
+            m_simulator.CeGetFileTime(handle(), &reply.Times[0], &reply.Times[1], &reply.Times[2]);
         break;
     case RapiCall::SetFileTime: {
         const ce::FILETIME* times[3] = {};
@@ -248,10 +243,9 @@ RapiReply RapiServer::Execute(const RapiRequest& r)
         ce::HKEY key = 0;
         ce::DWORD disposition = 0;
         const uintptr_t parent = LookupKey(r.Handle);
-        const ce::LONG result =
-            r.Call == RapiCall::RegOpenKey
-                ? m_simulator.CeRegOpenKeyEx(parent, p, &key)
-                : m_simulator.CeRegCreateKeyEx(parent, p, &key, &disposition);
+        const ce::LONG result = r.Call == RapiCall::RegOpenKey
+                                    ? m_simulator.CeRegOpenKeyEx(parent, p, &key)
+                                    : m_simulator.CeRegCreateKeyEx(parent, p, &key, &disposition);
         reply.Value = static_cast<uint32_t>(result);
         if (result == ce::ERROR_SUCCESS) {
             reply.Extra = RememberKey(key);
@@ -286,9 +280,10 @@ RapiReply RapiServer::Execute(const RapiRequest& r)
 bool RapiServer::SendReply(int fd, const RapiRequest& request, RapiReply reply)
 {
     const uint32_t number = ++m_requestCounter;
-    const bool faulty = m_faults.Reply != WireFault::None &&
-                        (m_faults.AtRequest == 0 || m_faults.AtRequest == number) &&
-                        (m_faults.AtCall.empty() || m_faults.AtCall == rapi::CallName(request.Call));
+    const bool faulty =
+        m_faults.Reply != WireFault::None &&
+        (m_faults.AtRequest == 0 || m_faults.AtRequest == number) &&
+        (m_faults.AtCall.empty() || m_faults.AtCall == rapi::CallName(request.Call));
     const WireFault fault = faulty ? m_faults.Reply : WireFault::None;
     if (fault == WireFault::ErrorReply) {
         if (m_version == rapi::RapiVersion::V1) {

@@ -77,10 +77,10 @@ bool WireDevice::Attach()
         std::vector<uint8_t> payload(size);
         std::u16string given, wanted;
         rapi::Utf8ToUtf16(m_options.Faults.Password, wanted);
-        const bool ok = size <= 256 &&
-                        rapi::ReadFull(fd, payload.data(), size, kTimeoutMs) == rapi::IoResult::Ok &&
-                        rapi::DecodePassword(payload.data(), size, kPasswordKey, given) &&
-                        given == wanted;
+        const bool ok =
+            size <= 256 &&
+            rapi::ReadFull(fd, payload.data(), size, kTimeoutMs) == rapi::IoResult::Ok &&
+            rapi::DecodePassword(payload.data(), size, kPasswordKey, given) && given == wanted;
         const uint8_t answer[2] = {static_cast<uint8_t>(ok ? 1 : 0), 0};
         rapi::WriteFull(fd, answer, 2, kTimeoutMs);
         if (!ok) {
@@ -90,8 +90,7 @@ bool WireDevice::Attach()
     }
     m_control = std::move(link);
     m_stopSessions = false;
-    m_log << "Linked to " << m_options.LinkHost << ':' << m_options.LinkPort << ".\n"
-          << std::flush;
+    m_log << "Linked to " << m_options.LinkHost << ':' << m_options.LinkPort << ".\n" << std::flush;
     return true;
 }
 

@@ -35,13 +35,12 @@ public:
         QEventLoop loop;
         bool found = false;
         bool answered = false;
-        store->ReadSecret(KeyringEntryName(deviceName),
-                          [&](bool ok, const std::string& secret) {
-                              found = ok && !secret.empty();
-                              password = secret;
-                              answered = true;
-                              loop.quit();
-                          });
+        store->ReadSecret(KeyringEntryName(deviceName), [&](bool ok, const std::string& secret) {
+            found = ok && !secret.empty();
+            password = secret;
+            answered = true;
+            loop.quit();
+        });
         if (!answered) {
             QTimer::singleShot(kKeyringTimeoutMs, &loop, &QEventLoop::quit);
             loop.exec();

@@ -34,7 +34,9 @@ bool LinkDaemon::Start()
 {
     // The folder holds the socket that hands out device sessions: only its owner may enter.
     ::mkdir(m_options.Directory.c_str(), 0700);
-    struct stat info{};
+    struct stat info
+    {
+    };
     if (::lstat(m_options.Directory.c_str(), &info) != 0 || !S_ISDIR(info.st_mode) ||
         info.st_uid != ::getuid() || (info.st_mode & 077) != 0) {
         m_log << "tervane-link: " << m_options.Directory
@@ -49,8 +51,8 @@ bool LinkDaemon::Start()
     }
     m_listener = rapi::ListenTcp(m_options.ListenHost, m_options.Port, &m_boundPort);
     if (!m_listener.Valid()) {
-        m_log << "tervane-link: cannot listen on " << m_options.ListenHost << ':'
-              << m_options.Port << " (" << std::strerror(errno) << ").\n";
+        m_log << "tervane-link: cannot listen on " << m_options.ListenHost << ':' << m_options.Port
+              << " (" << std::strerror(errno) << ").\n";
         return false;
     }
     m_state = {};

@@ -30,9 +30,9 @@ struct LinkOptions
 {
     std::string ListenHost = "169.254.2.2";
     uint16_t Port = 990;
-    std::string DeviceHost;     // where the connection trigger goes; empty: none is sent
+    std::string DeviceHost; // where the connection trigger goes; empty: none is sent
     uint16_t TriggerPort = 5679;
-    std::string Directory;      // state file and socket
+    std::string Directory; // state file and socket
     int KeepAliveMs = 5000;
     int MissedKeepAlives = 3;
     int SessionTimeoutMs = 5000;

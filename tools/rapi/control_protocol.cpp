@@ -92,8 +92,7 @@ bool ParseInfoBlock(const uint8_t* data, std::size_t size, DeviceInfo& info)
     uint16_t nul = 1;
     if (!in.Bytes(info.Guid.size(), info.Guid.data()) || !in.U32(info.OsMajor) ||
         !in.U32(info.OsMinor) || !in.U32(nameUnits) || nameUnits > control::kMaxDeviceNameUnits ||
-        !in.Units(nameUnits, info.Name) || !in.U16(nul) || nul != 0 ||
-        !PrintableName(info.Name))
+        !in.Units(nameUnits, info.Name) || !in.U16(nul) || nul != 0 || !PrintableName(info.Name))
         return false;
     if (!in.U32(info.Version) || !in.U32(info.CpuType) || !in.U32(info.Flags) ||
         !in.U32(info.PartnerId) || !in.U32(info.DeviceId))

@@ -197,8 +197,7 @@ void WriteFindAllEntry(WireWriter& out, RapiVersion version, uint32_t flags,
     }
 }
 
-bool ReadFindAllEntry(WireReader& in, RapiVersion version, uint32_t flags,
-                      ce::CE_FIND_DATA& data)
+bool ReadFindAllEntry(WireReader& in, RapiVersion version, uint32_t flags, ce::CE_FIND_DATA& data)
 {
     data = {};
     uint32_t units = 0;
@@ -444,8 +443,7 @@ bool ReadParameters(WireReader& in, RapiVersion version, RapiRequest& r)
     case RapiCall::RegOpenKey:
         return in.U32(r.Handle) && ReadText(in, version, r.Path);
     case RapiCall::RegCreateKey:
-        return in.U32(r.Handle) && ReadText(in, version, r.Path) && in.U32(marker) &&
-               marker == 0;
+        return in.U32(r.Handle) && ReadText(in, version, r.Path) && in.U32(marker) && marker == 0;
     case RapiCall::RegQueryValue:
         return in.U32(r.Handle) && ReadText(in, version, r.Path) && in.U32(r.A);
     }
@@ -613,8 +611,8 @@ bool CallOf(RapiVersion version, uint32_t command, RapiCall& call)
     for (const auto& info : kCalls) {
         const uint32_t number = version == RapiVersion::V1 ? info.V1 : info.V2;
         // A zero is a real number in version 1 (find-first) but marks "unknown" elsewhere.
-        const bool known = number != 0 || (version == RapiVersion::V1 &&
-                                            info.Call == RapiCall::FindFirst);
+        const bool known =
+            number != 0 || (version == RapiVersion::V1 && info.Call == RapiCall::FindFirst);
         if (known && number == command) {
             call = info.Call;
             return true;
@@ -641,8 +639,8 @@ uint32_t MaxReplyBytes(RapiCall call)
 std::vector<uint8_t> EncodeRequest(RapiVersion version, const RapiRequest& request)
 {
     const uint32_t command = CommandNumber(version, request.Call);
-    const bool known = command != 0 || (version == RapiVersion::V1 &&
-                                        request.Call == RapiCall::FindFirst);
+    const bool known =
+        command != 0 || (version == RapiVersion::V1 && request.Call == RapiCall::FindFirst);
     if (!known || !TextFits(request.Path) || !TextFits(request.Path2) ||
         request.Data.size() > kMaxPiece || (HasPath(request.Call) && request.Path.empty()))
         return {};
@@ -652,8 +650,7 @@ std::vector<uint8_t> EncodeRequest(RapiVersion version, const RapiRequest& reque
     return Framed(body);
 }
 
-bool DecodeRequest(RapiVersion version, const uint8_t* body, std::size_t size,
-                   RapiRequest& request)
+bool DecodeRequest(RapiVersion version, const uint8_t* body, std::size_t size, RapiRequest& request)
 {
     if (size > kMaxRequestBytes)
         return false;

@@ -15,9 +15,14 @@
 namespace tervane::rapi {
 
 // Version 1: CE 3/4 (a failure head in each reply); version 2: Windows Mobile 5/6, CE 5/6.
-enum class RapiVersion : uint32_t { V1 = 1, V2 = 2 };
+enum class RapiVersion : uint32_t
+{
+    V1 = 1,
+    V2 = 2
+};
 
-enum class RapiCall : uint32_t {
+enum class RapiCall : uint32_t
+{
     GetVersion,
     FindFirst,
     FindNext,
@@ -70,7 +75,7 @@ struct RapiRequest
     // Per call: GetVersion size; FindAll flags; SetAttributes attributes; CreateFile access,
     // share, creation, flags; ReadFile count; RegQueryValue buffer bytes.
     uint32_t A = 0, B = 0, C = 0, D = 0;
-    std::vector<uint8_t> Data; // WriteFile
+    std::vector<uint8_t> Data;                        // WriteFile
     std::array<std::optional<ce::FILETIME>, 3> Times; // SetFileTime: creation, access, write
 };
 
@@ -86,7 +91,7 @@ struct RapiReply
     uint32_t Extra = 0;
     // RegCreateKey disposition; RegQueryValue full size of the value.
     uint32_t Extra2 = 0;
-    std::vector<uint8_t> Data; // ReadFile, RegQueryValue
+    std::vector<uint8_t> Data;           // ReadFile, RegQueryValue
     std::vector<ce::CE_FIND_DATA> Found; // FindFirst/FindNext: one entry; FindAll: all
     std::array<ce::FILETIME, 3> Times{};
     ce::CEOSVERSIONINFO Version{};

@@ -29,7 +29,13 @@ public:
     void Close();
 
 private:
-    enum class Outcome { Decoded, Undecodable, NotSent, StreamFailed };
+    enum class Outcome
+    {
+        Decoded,
+        Undecodable,
+        NotSent,
+        StreamFailed
+    };
     // Sends one request and reads its reply. StreamFailed: the reply did not arrive or its
     // length is beyond bounds; NotSent: the request has no encoding (too long, unknown format).
     Outcome Exchange(RapiVersion version, const RapiRequest& request, RapiReply& reply);

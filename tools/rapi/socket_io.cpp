@@ -213,9 +213,9 @@ UniqueFd ConnectTcp(const std::string& host, uint16_t port, int timeoutMs)
     sockaddr_in address{};
     if (!MakeAddress(host, port, address))
         return {};
-    UniqueFd socket = ConnectSocket(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0),
-                                    reinterpret_cast<sockaddr*>(&address), sizeof address,
-                                    timeoutMs);
+    UniqueFd socket =
+        ConnectSocket(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0),
+                      reinterpret_cast<sockaddr*>(&address), sizeof address, timeoutMs);
     if (socket.Valid())
         TuneForRequests(socket.Get());
     return socket;

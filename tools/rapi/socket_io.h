@@ -30,7 +30,13 @@ private:
     int m_fd = -1;
 };
 
-enum class IoResult { Ok, Closed, TimedOut, Failed };
+enum class IoResult
+{
+    Ok,
+    Closed,
+    TimedOut,
+    Failed
+};
 
 // Reads exactly size bytes or fails; waits at most timeoutMs in all.
 IoResult ReadFull(int fd, void* data, std::size_t size, int timeoutMs);

@@ -75,7 +75,9 @@ ce::HRESULT WireClient::Uninit()
 
 bool WireClient::StateChanged()
 {
-    struct stat info{};
+    struct stat info
+    {
+    };
     if (::stat(LinkStatePath(m_directory).c_str(), &info) != 0) {
         const bool changed = m_stateInode != 0 || m_state.Connected;
         m_stateInode = 0;
@@ -94,16 +96,16 @@ bool WireClient::StateChanged()
 std::shared_ptr<RapiSession> WireClient::OpenSession(uint64_t generation)
 {
     UniqueFd broker = ConnectUnix(LinkSocketPath(m_directory), m_timeoutMs);
-    if (!broker.Valid() || WriteU32s(broker.Get(), {broker::kAskSession}, m_timeoutMs) !=
-                               IoResult::Ok)
+    if (!broker.Valid() ||
+        WriteU32s(broker.Get(), {broker::kAskSession}, m_timeoutMs) != IoResult::Ok)
         return nullptr;
     uint8_t answer[12] = {};
     int fd = -1;
     if (ReceiveWithFd(broker.Get(), answer, sizeof answer, fd, m_timeoutMs) != IoResult::Ok)
         return nullptr;
     UniqueFd socket(fd);
-    const uint32_t status = answer[0] | answer[1] << 8 | answer[2] << 16 |
-                            static_cast<uint32_t>(answer[3]) << 24;
+    const uint32_t status =
+        answer[0] | answer[1] << 8 | answer[2] << 16 | static_cast<uint32_t>(answer[3]) << 24;
     if (status != broker::kSessionOk || !socket.Valid())
         return nullptr;
     auto session = std::make_shared<RapiSession>(std::move(socket), generation, m_timeoutMs);
@@ -310,8 +312,8 @@ ce::BOOL WireClient::SetFileAttributes(const ce::WCHAR* fileName, ce::DWORD attr
     return Simple(RapiCall::SetAttributes, fileName, attributes);
 }
 
-ce::HANDLE WireClient::CreateFile(const ce::WCHAR* fileName, ce::DWORD access,
-                                  ce::DWORD shareMode, ce::DWORD creation, ce::DWORD flags)
+ce::HANDLE WireClient::CreateFile(const ce::WCHAR* fileName, ce::DWORD access, ce::DWORD shareMode,
+                                  ce::DWORD creation, ce::DWORD flags)
 {
     RapiRequest request;
     request.Call = RapiCall::CreateFile;
@@ -400,8 +402,8 @@ ce::DWORD WireClient::GetFileSize(ce::HANDLE file, ce::DWORD* sizeHigh)
     return reply.Value;
 }
 
-ce::BOOL WireClient::GetFileTime(ce::HANDLE file, ce::FILETIME* creation,
-                                 ce::FILETIME* lastAccess, ce::FILETIME* lastWrite)
+ce::BOOL WireClient::GetFileTime(ce::HANDLE file, ce::FILETIME* creation, ce::FILETIME* lastAccess,
+                                 ce::FILETIME* lastWrite)
 {
     Remote remote;
     if (!Find(file, remote))
@@ -513,8 +515,8 @@ bool WireClient::FindKey(ce::HKEY key, Remote& remote)
     return true;
 }
 
-ce::LONG WireClient::OpenKey(RapiCall call, ce::HKEY key, const ce::WCHAR* subKey,
-                             ce::HKEY* result, ce::DWORD* disposition)
+ce::LONG WireClient::OpenKey(RapiCall call, ce::HKEY key, const ce::WCHAR* subKey, ce::HKEY* result,
+                             ce::DWORD* disposition)
 {
     Remote parent;
     RapiRequest request;
@@ -556,8 +558,7 @@ ce::LONG WireClient::RegQueryValueEx(ce::HKEY key, const ce::WCHAR* valueName, c
     Remote remote;
     RapiRequest request;
     request.Call = RapiCall::RegQueryValue;
-    if (!ReadWide(valueName ? valueName : u"", kMaxPathUnits, request.Path) ||
-        (data && !dataBytes))
+    if (!ReadWide(valueName ? valueName : u"", kMaxPathUnits, request.Path) || (data && !dataBytes))
         return kErrorGenFailure;
     if (!FindKey(key, remote))
         return kErrorInvalidHandle;

@@ -89,7 +89,9 @@ private:
     bool m_started = false;
     std::string m_directory;
     int m_timeoutMs = 10000;
-    struct timespec m_stateTime{};
+    struct timespec m_stateTime
+    {
+    };
     ino_t m_stateInode = 0;
     LinkState m_state;
     std::shared_ptr<RapiSession> m_session;

@@ -62,8 +62,8 @@ TERVANE_EXPORT ce::HRESULT CeRapiUninit()
     return g_client.Uninit();
 }
 
-TERVANE_EXPORT ce::LONG CeRegOpenKeyEx(ce::HKEY key, const ce::WCHAR* subKey, ce::DWORD,
-                                       ce::REGSAM, ce::HKEY* result)
+TERVANE_EXPORT ce::LONG CeRegOpenKeyEx(ce::HKEY key, const ce::WCHAR* subKey, ce::DWORD, ce::REGSAM,
+                                       ce::HKEY* result)
 {
     return g_client.RegOpenKeyEx(key, subKey, result);
 }
@@ -91,8 +91,8 @@ TERVANE_EXPORT ce::HANDLE CeCreateFile(const ce::WCHAR* fileName, ce::DWORD acce
     return g_client.CreateFile(fileName, access, shareMode, creation, flags);
 }
 
-TERVANE_EXPORT ce::BOOL CeReadFile(ce::HANDLE file, void* buffer, ce::DWORD toRead,
-                                   ce::DWORD* read, ce::OVERLAPPED*)
+TERVANE_EXPORT ce::BOOL CeReadFile(ce::HANDLE file, void* buffer, ce::DWORD toRead, ce::DWORD* read,
+                                   ce::OVERLAPPED*)
 {
     return g_client.ReadFile(file, buffer, toRead, read);
 }
@@ -130,8 +130,7 @@ TERVANE_EXPORT ce::BOOL CeWriteFile(ce::HANDLE file, const void* buffer, ce::DWO
 }
 
 TERVANE_EXPORT ce::BOOL CeSetFileTime(ce::HANDLE file, const ce::FILETIME* creation,
-                                      const ce::FILETIME* lastAccess,
-                                      const ce::FILETIME* lastWrite)
+                                      const ce::FILETIME* lastAccess, const ce::FILETIME* lastWrite)
 {
     return g_client.SetFileTime(file, creation, lastAccess, lastWrite);
 }
@@ -215,9 +214,9 @@ TERVANE_EXPORT ce::LONG CeRegEnumValue(ce::HKEY, ce::DWORD, ce::WCHAR*, ce::DWOR
     return kNotSupported;
 }
 
-TERVANE_EXPORT ce::LONG CeRegQueryInfoKey(ce::HKEY, ce::WCHAR*, ce::DWORD*, ce::DWORD*,
+TERVANE_EXPORT ce::LONG CeRegQueryInfoKey(ce::HKEY, ce::WCHAR*, ce::DWORD*, ce::DWORD*, ce::DWORD*,
                                           ce::DWORD*, ce::DWORD*, ce::DWORD*, ce::DWORD*,
-                                          ce::DWORD*, ce::DWORD*, ce::DWORD*, ce::FILETIME*)
+                                          ce::DWORD*, ce::DWORD*, ce::FILETIME*)
 {
     return kNotSupported;
 }
@@ -229,7 +228,7 @@ TERVANE_EXPORT ce::LONG CeRegSetValueEx(ce::HKEY, const ce::WCHAR*, ce::DWORD, c
 }
 
 // Each entry point has exactly the type the binding casts it to.
-#define TERVANE_SAME_TYPE(name) \
+#define TERVANE_SAME_TYPE(name)                                                                    \
     static_assert(std::is_same_v<decltype(&::name), ce::PFN_##name>, #name)
 TERVANE_SAME_TYPE(CeRapiInit);
 TERVANE_SAME_TYPE(CeRapiInitEx);
