@@ -1,12 +1,17 @@
 // Faults on the wire between the program and the device: each ends in a clear failure and
 // loses nothing, and the next run over a sound wire completes the job. Then the link's own
-// states: a locked device, a device that stops answering keep-alives, a version 1 device.
+// states: a locked device, keep-alives, a version 1 device, who may have a session, and the
+// auto-start commands.
 #include "run_fixture.h"
+#include "system/registry.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace tervane::integration {
 namespace {
@@ -192,6 +197,48 @@ TEST_F(WireLinkTest, LockedDeviceOpensWithThePasswordHandedOver)
     ProcessResult result = Run({"pda:docs"});
     EXPECT_EQ(result.ExitCode, 0) << result.Err;
     EXPECT_EQ(Read(Pc("docs", "c.txt")), "gamma");
+}
+
+// What a started command wrote into a FIFO; empty when nothing came within ten seconds.
+std::string ReadFifo(const std::string& path)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK);
+    std::string text;
+    pollfd wait{fd, POLLIN, 0};
+    if (fd >= 0 && ::poll(&wait, 1, 10000) == 1) {
+        char buffer[64];
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n > 0)
+            text.assign(buffer, static_cast<size_t>(n));
+    }
+    if (fd >= 0)
+        ::close(fd);
+    return text;
+}
+
+TEST_F(WireLinkTest, ConnectAndDisconnectStartTheAutoStartCommands)
+{
+    const std::string on = Path("on.fifo");
+    const std::string off = Path("off.fifo");
+    ASSERT_EQ(::mkfifo(on.c_str(), 0600), 0);
+    ASSERT_EQ(::mkfifo(off.c_str(), 0600), 0);
+    system::Registry registry(Path("registry"));
+    const std::string services = "SOFTWARE\\Microsoft\\Windows CE Services\\";
+    ASSERT_EQ(registry.WriteString(system::RegistryRoot::LocalMachine,
+                                   services + "AutoStartOnConnect", "Test",
+                                   "sh -c \"echo on > '" + on + "'\""),
+              system::RegistryResult::Ok);
+    ASSERT_EQ(registry.WriteString(system::RegistryRoot::LocalMachine,
+                                   services + "AutoStartOnDisconnect", "Test",
+                                   "sh -c \"echo off > '" + off + "'\""),
+              system::RegistryResult::Ok);
+
+    // The device drops the link and links again (tervane-devsim, which starts the commands
+    // itself on connect and disconnect, is not involved).
+    std::string error;
+    ASSERT_TRUE(m_wire->RestartDevice({}, true, error)) << error;
+    EXPECT_EQ(ReadFifo(off), "off\n");
+    EXPECT_EQ(ReadFifo(on), "on\n");
 }
 
 } // namespace
