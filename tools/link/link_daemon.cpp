@@ -17,6 +17,17 @@ namespace tervane::link {
 namespace {
 
 constexpr int kHandshakeMs = 5000;
+
+// The IPv4 address at the other end of a TCP connection; 0 when unknown.
+uint32_t PeerAddress(int fd)
+{
+    sockaddr_in address{};
+    socklen_t length = sizeof address;
+    if (::getpeername(fd, reinterpret_cast<sockaddr*>(&address), &length) != 0 ||
+        address.sin_family != AF_INET)
+        return 0;
+    return address.sin_addr.s_addr;
+}
 constexpr int kTriggerEveryMs = 5000;
 constexpr uint8_t kTriggerByte = 0x7f;
 
@@ -91,9 +102,11 @@ void LinkDaemon::AcceptDevice()
     if (rapi::ReadU32(socket.Get(), first, kHandshakeMs) != rapi::IoResult::Ok)
         return;
     if (first != rapi::control::kDeviceHello) {
-        // A session connection: its first word is the id the manager asked for.
+        // A session connection: its first word is the id the manager asked for, and it comes
+        // from the device that holds the control connection.
         const auto it = m_pending.find(first);
-        if (it == m_pending.end() || !m_control.Valid())
+        if (it == m_pending.end() || !m_control.Valid() ||
+            PeerAddress(socket.Get()) != PeerAddress(m_control.Get()))
             return;
         Answer(it->second, rapi::broker::kSessionOk, socket.Get());
         m_pending.erase(it);
