@@ -305,7 +305,7 @@ bool RapiServer::SendReply(int fd, const RapiRequest& request, RapiReply reply)
                 reply.Value = kErrorNotSupported;
         }
     }
-    std::vector<uint8_t> frame = rapi::EncodeReply(m_version, request, reply);
+    std::vector<uint8_t> frame = rapi::EncodeReply(m_version, request, reply, std::move(m_frame));
     if (fault == WireFault::LongName && request.Call == RapiCall::FindAll)
         frame = LongNameFindAll(m_version, request.A);
     if (fault == WireFault::BigFindData &&
@@ -332,11 +332,16 @@ bool RapiServer::SendReply(int fd, const RapiRequest& request, RapiReply reply)
         rapi::WriteFull(fd, frame.data(), frame.size() / 2, kIoTimeoutMs);
         return false;
     }
-    return rapi::WriteFull(fd, frame.data(), frame.size(), kIoTimeoutMs) == rapi::IoResult::Ok;
+    const bool sent =
+        rapi::WriteFull(fd, frame.data(), frame.size(), kIoTimeoutMs) == rapi::IoResult::Ok;
+    m_frame = std::move(frame);
+    return sent;
 }
 
 void RapiServer::Serve(int fd, const std::atomic<bool>& stop)
 {
+    std::vector<uint8_t> body;
+    RapiRequest request;
     while (!stop) {
         uint32_t length = 0;
         const rapi::IoResult got = rapi::ReadU32(fd, length, 250);
@@ -344,10 +349,9 @@ void RapiServer::Serve(int fd, const std::atomic<bool>& stop)
             continue;
         if (got != rapi::IoResult::Ok || length > rapi::kMaxRequestBytes)
             return;
-        std::vector<uint8_t> body(length);
+        body.resize(length);
         if (rapi::ReadFull(fd, body.data(), length, kIoTimeoutMs) != rapi::IoResult::Ok)
             return;
-        RapiRequest request;
         if (!rapi::DecodeRequest(m_version, body.data(), body.size(), request)) {
             // An unknown call still gets an answer, so that the PC can probe the version.
             rapi::WireWriter reply;

@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cstdint>
 #include <map>
+#include <vector>
 
 namespace tervane::devsim {
 
@@ -44,6 +45,7 @@ private:
     std::map<uint32_t, void*> m_handles;
     std::map<uint32_t, uintptr_t> m_keys;
     uint32_t m_nextId = 0x100;
+    std::vector<uint8_t> m_frame; // the reply buffer, kept between replies
 };
 
 } // namespace tervane::devsim

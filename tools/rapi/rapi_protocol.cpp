@@ -583,11 +583,10 @@ bool ReadResults(WireReader& in, RapiVersion version, const RapiRequest& request
     return in.AtEnd();
 }
 
-std::vector<uint8_t> Framed(WireWriter& body)
+// A frame written with a placeholder length word first gets its length.
+std::vector<uint8_t> Framed(WireWriter& frame)
 {
-    WireWriter frame;
-    frame.U32(static_cast<uint32_t>(body.Size()));
-    frame.Bytes(body.Data().data(), body.Size());
+    frame.PatchU32(0, static_cast<uint32_t>(frame.Size() - 4));
     return frame.Take();
 }
 
@@ -636,7 +635,8 @@ uint32_t MaxReplyBytes(RapiCall call)
     return kMaxPiece + 4096;
 }
 
-std::vector<uint8_t> EncodeRequest(RapiVersion version, const RapiRequest& request)
+std::vector<uint8_t> EncodeRequest(RapiVersion version, const RapiRequest& request,
+                                   std::vector<uint8_t> storage)
 {
     const uint32_t command = CommandNumber(version, request.Call);
     const bool known =
@@ -644,7 +644,8 @@ std::vector<uint8_t> EncodeRequest(RapiVersion version, const RapiRequest& reque
     if (!known || !TextFits(request.Path) || !TextFits(request.Path2) ||
         request.Data.size() > kMaxPiece || (HasPath(request.Call) && request.Path.empty()))
         return {};
-    WireWriter body;
+    WireWriter body(std::move(storage));
+    body.U32(0);
     body.U32(command);
     WriteParameters(body, version, request);
     return Framed(body);
@@ -656,16 +657,20 @@ bool DecodeRequest(RapiVersion version, const uint8_t* body, std::size_t size, R
         return false;
     WireReader in(body, size);
     uint32_t command = 0;
+    std::vector<uint8_t> data = std::move(request.Data);
+    data.clear();
     request = {};
+    request.Data = std::move(data);
     if (!in.U32(command) || !CallOf(version, command, request.Call))
         return false;
     return ReadParameters(in, version, request) && in.AtEnd();
 }
 
 std::vector<uint8_t> EncodeReply(RapiVersion version, const RapiRequest& request,
-                                 const RapiReply& reply)
+                                 const RapiReply& reply, std::vector<uint8_t> storage)
 {
-    WireWriter body;
+    WireWriter body(std::move(storage));
+    body.U32(0);
     if (version == RapiVersion::V1) {
         body.U32(reply.Failed ? 1 : 0);
         if (reply.Failed) {
@@ -680,7 +685,11 @@ std::vector<uint8_t> EncodeReply(RapiVersion version, const RapiRequest& request
 bool DecodeReply(RapiVersion version, const RapiRequest& request, const uint8_t* body,
                  std::size_t size, RapiReply& reply)
 {
+    // Keeps the data buffer's room for the next piece.
+    std::vector<uint8_t> data = std::move(reply.Data);
+    data.clear();
     reply = {};
+    reply.Data = std::move(data);
     if (size > MaxReplyBytes(request.Call))
         return false;
     WireReader in(body, size);

@@ -98,15 +98,16 @@ struct RapiReply
 };
 
 // A whole frame: length word, command number, parameters. Empty when the version has no
-// format for the call or a text or piece is too long.
-std::vector<uint8_t> EncodeRequest(RapiVersion version, const RapiRequest& request);
+// format for the call or a text or piece is too long. storage is reused for the frame.
+std::vector<uint8_t> EncodeRequest(RapiVersion version, const RapiRequest& request,
+                                   std::vector<uint8_t> storage = {});
 // body is the frame after its length word.
 bool DecodeRequest(RapiVersion version, const uint8_t* body, std::size_t size,
                    RapiRequest& request);
 
 // A whole reply frame: length word and body.
 std::vector<uint8_t> EncodeReply(RapiVersion version, const RapiRequest& request,
-                                 const RapiReply& reply);
+                                 const RapiReply& reply, std::vector<uint8_t> storage = {});
 // body is the reply after its length word; false for a reply that is short, too long for
 // what was asked, or carries lengths beyond their bounds.
 bool DecodeReply(RapiVersion version, const RapiRequest& request, const uint8_t* body,

@@ -21,19 +21,21 @@ RapiSession::Outcome RapiSession::Exchange(RapiVersion version, const RapiReques
 {
     if (m_broken || !m_socket.Valid())
         return Outcome::StreamFailed;
-    const std::vector<uint8_t> frame = EncodeRequest(version, request);
-    if (frame.empty())
+    m_frame = EncodeRequest(version, request, std::move(m_frame));
+    if (m_frame.empty())
         return Outcome::NotSent;
     uint32_t length = 0;
-    if (WriteFull(m_socket.Get(), frame.data(), frame.size(), m_timeoutMs) != IoResult::Ok ||
+    if (WriteFull(m_socket.Get(), m_frame.data(), m_frame.size(), m_timeoutMs) != IoResult::Ok ||
         ReadU32(m_socket.Get(), length, m_timeoutMs) != IoResult::Ok ||
         length > MaxReplyBytes(request.Call))
         return Outcome::StreamFailed;
-    std::vector<uint8_t> body(length);
-    if (ReadFull(m_socket.Get(), body.data(), length, m_timeoutMs) != IoResult::Ok)
+    m_body.resize(length);
+    if (ReadFull(m_socket.Get(), m_body.data(), length, m_timeoutMs) != IoResult::Ok)
         return Outcome::StreamFailed;
-    return DecodeReply(version, request, body.data(), body.size(), reply) ? Outcome::Decoded
-                                                                          : Outcome::Undecodable;
+    const bool decoded = DecodeReply(version, request, m_body.data(), length, reply);
+    if (m_body.capacity() > 2 * (kMaxPiece + 4096))
+        std::vector<uint8_t>().swap(m_body); // a large listing's buffer is not kept
+    return decoded ? Outcome::Decoded : Outcome::Undecodable;
 }
 
 bool RapiSession::Probe()

@@ -10,6 +10,7 @@
 #include <atomic>
 #include <cstdint>
 #include <mutex>
+#include <vector>
 
 namespace tervane::rapi {
 
@@ -46,6 +47,10 @@ private:
     int m_timeoutMs;
     RapiVersion m_version = RapiVersion::V2;
     std::atomic<bool> m_broken{false};
+    // Kept between calls: a 64 KiB piece each way would otherwise be allocated and given back
+    // to the system at every call.
+    std::vector<uint8_t> m_frame;
+    std::vector<uint8_t> m_body;
 };
 
 } // namespace tervane::rapi

@@ -10,6 +10,12 @@ void WireWriter::U32(uint32_t value)
         m_data.push_back(static_cast<uint8_t>(value >> shift));
 }
 
+void WireWriter::PatchU32(std::size_t offset, uint32_t value)
+{
+    for (int i = 0; i < 4; ++i)
+        m_data[offset + static_cast<std::size_t>(i)] = static_cast<uint8_t>(value >> (8 * i));
+}
+
 void WireWriter::U16(uint16_t value)
 {
     m_data.push_back(static_cast<uint8_t>(value));
@@ -62,7 +68,7 @@ bool WireReader::Bytes(std::size_t size, std::vector<uint8_t>& out)
 {
     if (Left() < size)
         return false;
-    out.assign(m_data + m_offset, m_data + m_offset + size);
+    out.assign(m_data + m_offset, m_data + m_offset + size); // keeps out's room
     m_offset += size;
     return true;
 }

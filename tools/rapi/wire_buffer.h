@@ -12,7 +12,16 @@ namespace tervane::rapi {
 class WireWriter final
 {
 public:
+    WireWriter() = default;
+    // Writes into storage, emptied first, so that a caller can hand back a buffer it keeps.
+    explicit WireWriter(std::vector<uint8_t> storage) : m_data(std::move(storage))
+    {
+        m_data.clear();
+    }
+
     void U32(uint32_t value);
+    // Overwrites four bytes written before.
+    void PatchU32(std::size_t offset, uint32_t value);
     void U16(uint16_t value);
     void Bytes(const void* data, std::size_t size);
     // UTF-16LE units without a terminator.

@@ -339,12 +339,12 @@ ce::BOOL WireClient::ReadFile(ce::HANDLE file, void* buffer, ce::DWORD toRead, c
         return 0;
     auto* out = static_cast<uint8_t*>(buffer);
     ce::DWORD total = 0;
+    RapiRequest request;
+    request.Call = RapiCall::ReadFile;
+    request.Handle = remote.Handle;
+    RapiReply reply;
     do {
-        RapiRequest request;
-        request.Call = RapiCall::ReadFile;
-        request.Handle = remote.Handle;
         request.A = std::min<ce::DWORD>(toRead - total, kMaxPiece);
-        RapiReply reply;
         if (!Call(remote.Session, request, reply) || !reply.Value)
             return 0;
         if (!reply.Data.empty())
@@ -368,13 +368,13 @@ ce::BOOL WireClient::WriteFile(ce::HANDLE file, const void* buffer, ce::DWORD to
         return 0;
     const auto* in = static_cast<const uint8_t*>(buffer);
     ce::DWORD total = 0;
+    RapiRequest request;
+    request.Call = RapiCall::WriteFile;
+    request.Handle = remote.Handle;
+    RapiReply reply;
     do {
         const ce::DWORD piece = std::min<ce::DWORD>(toWrite - total, kMaxPiece);
-        RapiRequest request;
-        request.Call = RapiCall::WriteFile;
-        request.Handle = remote.Handle;
         request.Data.assign(in + total, in + total + piece);
-        RapiReply reply;
         if (!Call(remote.Session, request, reply) || !reply.Value)
             return 0;
         total += reply.Extra;
