@@ -181,6 +181,14 @@ void LinkDaemon::DeviceConnected(rapi::UniqueFd control, const rapi::DeviceInfo&
         // The device stays attached but locked: sessions are refused with a clear reason.
         m_state.Locked = true;
     }
+    if (info.PasswordKey == rapi::control::kUnlockOnDevice) {
+        // Unlocking on the device's own screen is not supported yet: rather than ask for
+        // sessions the device will not open, it counts as locked.
+        m_state.Locked = true;
+        m_log << "The device " << m_state.DeviceName
+              << " asks to be unlocked on its own screen, which this version cannot do yet: "
+                 "remove its lock to sync it.\n";
+    }
     Publish();
     m_unanswered = 0;
     m_nextPing = Clock::now() + std::chrono::milliseconds(m_options.KeepAliveMs);
