@@ -16,5 +16,9 @@ int LastRecordReader(const uint8_t* data, size_t size);
 int JobFileLoader(const uint8_t* data, size_t size);
 // File-name patterns, against a plain reference matcher.
 int PatternMatcher(const uint8_t* data, size_t size);
+// Remote-API replies from the device, every call and both versions.
+int RapiReplyDecoder(const uint8_t* data, size_t size);
+// The connection manager's control protocol: info blocks and password answers.
+int ControlParser(const uint8_t* data, size_t size);
 
 } // namespace tervane::fuzz

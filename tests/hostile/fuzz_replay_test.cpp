@@ -55,7 +55,9 @@ INSTANTIATE_TEST_SUITE_P(Targets, FuzzReplayTest,
                          ::testing::Values(FuzzTarget{"ini_reader", IniReader},
                                            FuzzTarget{"last_record", LastRecordReader},
                                            FuzzTarget{"job_file", JobFileLoader},
-                                           FuzzTarget{"pattern", PatternMatcher}),
+                                           FuzzTarget{"pattern", PatternMatcher},
+                                           FuzzTarget{"rapi_reply", RapiReplyDecoder},
+                                           FuzzTarget{"link_control", ControlParser}),
                          [](const ::testing::TestParamInfo<FuzzTarget>& info) {
                              return std::string(info.param.Name);
                          });

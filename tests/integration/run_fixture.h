@@ -8,6 +8,7 @@
 #include "storage/job_file.h"
 #include "storage/last_record.h"
 #include "storage/log_lines.h"
+#include "wire_link.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -19,6 +20,7 @@
 #include <functional>
 #include <iterator>
 #include <map>
+#include <memory>
 #include <string>
 #include <sys/stat.h>
 #include <vector>
@@ -49,13 +51,28 @@ protected:
                  {"HOME", Path("home")}};
         ASSERT_EQ(Devsim({"create", "pda", "--root", Path("device")}).ExitCode, 0);
         ASSERT_EQ(Devsim({"connect", "pda"}).ExitCode, 0);
+        if (OverWire()) {
+            m_env["TERVANE_LINK_DIR"] = Path("link");
+            m_wire = std::make_unique<WireLink>(m_bin, m_env, "pda");
+            m_wire->SetDeviceOptions(DeviceOptions());
+            m_wire->SetLinkOptions(LinkOptions());
+            std::string error;
+            ASSERT_TRUE(m_wire->Start(error)) << error;
+            m_wire->AddClientEnvironment(m_env);
+        }
     }
 
     void TearDown() override
     {
+        m_wire.reset();
         std::error_code ignored;
         fs::remove_all(m_root, ignored);
     }
+
+    // The second configuration reaches the device over the wire.
+    virtual bool OverWire() const { return WireLink::Selected(); }
+    virtual std::vector<std::string> DeviceOptions() const { return {}; }
+    virtual std::vector<std::string> LinkOptions() const { return {}; }
 
     std::string Path(const std::string& rel) const { return (m_root / rel).string(); }
     std::string Pc(const std::string& job, const std::string& rel = "") const
@@ -91,13 +108,33 @@ protected:
     }
 
     ProcessResult Run(const std::vector<std::string>& args,
-                      const std::map<std::string, std::string>& extraEnv = {}) const
+                      const std::map<std::string, std::string>& extraEnv = {})
     {
-        return RunProcess(m_bin + "/tervane-run", args, Env(extraEnv));
+        if (!m_wire)
+            return RunProcess(m_bin + "/tervane-run", args, Env(extraEnv));
+        // Over the wire the simulator's faults are the device's: it serves with them.
+        std::map<std::string, std::string> faults, others;
+        for (const auto& [name, value] : extraEnv)
+            (name.rfind("TERVANE_DEVSIM_", 0) == 0 ? faults : others)[name] = value;
+        std::string error;
+        EXPECT_TRUE(m_wire->UseFaults(faults, DevicePlugged(), error)) << error;
+        ProcessResult result = RunProcess(m_bin + "/tervane-run", args, Env(others));
+        EXPECT_TRUE(m_wire->Sync(DevicePlugged(), error)) << error;
+        return result;
     }
-    ProcessResult Devsim(const std::vector<std::string>& args) const
+    ProcessResult Devsim(const std::vector<std::string>& args)
     {
-        return RunProcess(m_bin + "/tervane-devsim", args, m_env);
+        ProcessResult result = RunProcess(m_bin + "/tervane-devsim", args, m_env);
+        std::string error;
+        if (m_wire) {
+            EXPECT_TRUE(m_wire->Sync(DevicePlugged(), error)) << error;
+        }
+        return result;
+    }
+    bool DevicePlugged() const
+    {
+        const ProcessResult status = RunProcess(m_bin + "/tervane-devsim", {"status"}, m_env);
+        return status.Out.rfind("Connected: ", 0) == 0;
     }
     std::map<std::string, std::string> Env(const std::map<std::string, std::string>& extra) const
     {
@@ -177,6 +214,7 @@ protected:
     fs::path m_root;
     std::string m_bin;
     std::map<std::string, std::string> m_env;
+    std::unique_ptr<WireLink> m_wire;
 };
 
 } // namespace tervane::integration

@@ -16,7 +16,9 @@ constexpr const char* kUsage =
     "  disconnect [NAME]   pull the plug (starts the AutoStartOnDisconnect commands)\n"
     "  status              show the connected device\n"
     "  list                list the devices\n"
-    "  remove NAME         forget a device (its files stay)\n";
+    "  remove NAME         forget a device (its files stay)\n"
+    "  serve NAME [--link HOST:PORT] ...\n"
+    "                      play the device's side of the wire while it is connected\n";
 
 // "--opt value" or "--opt=value"; advances i past what it used.
 bool OptionValue(const std::vector<std::string>& args, std::size_t& i, const std::string& option,

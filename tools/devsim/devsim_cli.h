@@ -1,4 +1,5 @@
-// The tervane-devsim commands: create, connect, disconnect, status, list, remove.
+// The tervane-devsim commands: create, connect, disconnect, status, list, remove (serve is in
+// wire_serve.h).
 #pragma once
 
 #include <ostream>
