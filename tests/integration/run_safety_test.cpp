@@ -56,11 +56,17 @@ protected:
         return text;
     }
 
+    // Another user cannot reach the connection manager of this one: the permission cases run
+    // with the simulator reached directly.
+    bool NeedsDirectDevice() const { return OverWire() && ::geteuid() == 0; }
+
     static constexpr uid_t kNobody = 65534;
 };
 
 TEST_F(RunSafetyTest, PcFolderThatCannotBeReadDeletesNothingOnTheDevice)
 {
+    if (NeedsDirectDevice())
+        GTEST_SKIP() << "the connection manager serves its own user only";
     InStepJob();
     fs::permissions(Pc("docs", "sub"), fs::perms::none);
 
@@ -185,6 +191,8 @@ TEST_F(RunSafetyTest, RecordThatCannotBeWrittenFailsTheJob)
 
 TEST_F(RunSafetyTest, JobFileThatCannotBeWrittenFailsTheJob)
 {
+    if (NeedsDirectDevice())
+        GTEST_SKIP() << "the connection manager serves its own user only";
     InStepJob();
     const ProcessResult result = [&] {
         // Nothing in the device's folder of job files can be replaced.

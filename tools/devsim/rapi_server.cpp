@@ -159,13 +159,18 @@ RapiReply RapiServer::Execute(const RapiRequest& r)
         break;
     case RapiCall::FindFirst: {
         ce::CE_FIND_DATA data{};
-        reply.Value = Remember(m_simulator.CeFindFirstFile(p, &data));
+        const ce::HANDLE found = m_simulator.CeFindFirstFile(p, &data);
+        if (found == ce::INVALID_HANDLE_VALUE)
+            reply.LastError = devsim::DeviceSimulator::CeGetLastError();
+        reply.Value = Remember(found);
         reply.Found = {data};
         break;
     }
     case RapiCall::FindNext: {
         ce::CE_FIND_DATA data{};
         reply.Value = m_simulator.CeFindNextFile(handle(), &data);
+        if (!reply.Value)
+            reply.LastError = devsim::DeviceSimulator::CeGetLastError();
         reply.Found = {data};
         break;
     }

@@ -193,8 +193,29 @@ ce::BOOL WireClient::GetVersionEx(ce::CEOSVERSIONINFO* info)
     return 1;
 }
 
+namespace {
+
+// The device's last error of this thread's finds, as the device API keeps one per thread; a call
+// that never got its answer leaves a link error, which no caller takes for "nothing found".
+constexpr ce::DWORD kLinkError = 21; // ERROR_NOT_READY
+thread_local ce::DWORD t_lastError = 0;
+
+// A reply that found nothing without saying why counts as "no more files".
+ce::DWORD FindError(ce::DWORD replied)
+{
+    return replied == 0 ? ce::ERROR_NO_MORE_FILES : replied;
+}
+
+} // namespace
+
+ce::DWORD WireClient::LastError()
+{
+    return t_lastError;
+}
+
 ce::HANDLE WireClient::FindFirstFile(const ce::WCHAR* fileName, ce::CE_FIND_DATA* findData)
 {
+    t_lastError = kLinkError;
     RapiRequest request;
     request.Call = RapiCall::FindFirst;
     if (!ReadWide(fileName, kMaxPathUnits, request.Path) || !findData)
@@ -204,19 +225,18 @@ ce::HANDLE WireClient::FindFirstFile(const ce::WCHAR* fileName, ce::CE_FIND_DATA
     if (!Call(session, request, reply) || reply.Found.empty())
         return ce::INVALID_HANDLE_VALUE;
     if (reply.Value == 0xFFFFFFFF) {
-        // "Nothing found" comes with no error, file not found, path not found or no more
-        // files. Any other error must not read as an empty folder: the session is given up.
-        if (reply.LastError != 0 && reply.LastError != 2 && reply.LastError != 3 &&
-            reply.LastError != 18)
-            session->Close();
+        // The caller tells an empty folder from a failed search by the last error.
+        t_lastError = FindError(reply.LastError);
         return ce::INVALID_HANDLE_VALUE;
     }
+    t_lastError = 0;
     *findData = reply.Found.front();
     return Keep(session, reply.Value, {});
 }
 
 ce::BOOL WireClient::FindNextFile(ce::HANDLE find, ce::CE_FIND_DATA* findData)
 {
+    t_lastError = kLinkError;
     Remote remote;
     if (!findData || !Find(find, remote))
         return 0;
@@ -224,8 +244,13 @@ ce::BOOL WireClient::FindNextFile(ce::HANDLE find, ce::CE_FIND_DATA* findData)
     request.Call = RapiCall::FindNext;
     request.Handle = remote.Handle;
     RapiReply reply;
-    if (!Call(remote.Session, request, reply) || !reply.Value || reply.Found.empty())
+    if (!Call(remote.Session, request, reply))
         return 0;
+    if (!reply.Value || reply.Found.empty()) {
+        t_lastError = reply.Value ? kLinkError : FindError(reply.LastError);
+        return 0;
+    }
+    t_lastError = 0;
     *findData = reply.Found.front();
     return 1;
 }

@@ -32,6 +32,8 @@ public:
 
     ce::HANDLE FindFirstFile(const ce::WCHAR* fileName, ce::CE_FIND_DATA* findData);
     ce::BOOL FindNextFile(ce::HANDLE find, ce::CE_FIND_DATA* findData);
+    // The last error of this thread's find calls.
+    static ce::DWORD LastError();
     ce::BOOL FindClose(ce::HANDLE find);
     ce::BOOL FindAllFiles(const ce::WCHAR* path, ce::DWORD flags, ce::DWORD* foundCount,
                           ce::CE_FIND_DATA** findDataArray);

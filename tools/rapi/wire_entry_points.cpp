@@ -47,6 +47,11 @@ TERVANE_EXPORT ce::HANDLE CeFindFirstFile(const ce::WCHAR* fileName, ce::CE_FIND
     return g_client.FindFirstFile(fileName, findData);
 }
 
+TERVANE_EXPORT ce::DWORD CeGetLastError()
+{
+    return rapi::WireClient::LastError();
+}
+
 TERVANE_EXPORT ce::BOOL CeFindNextFile(ce::HANDLE find, ce::CE_FIND_DATA* findData)
 {
     return g_client.FindNextFile(find, findData);
