@@ -1,0 +1,57 @@
+// The run's side of the mass-deletion guard: before a job's commands, a plan that would delete
+// too much goes to the front end, and a job it does not agree to is not run at all.
+#include "engine/job_exec.h"
+
+#include "engine/mass_delete_guard.h"
+#include "engine/run_observer.h"
+#include "storage/ini_file.h"
+#include "storage/last_record.h"
+#include "storage/log_texts.h"
+
+#include <exception>
+#include <string>
+#include <vector>
+
+namespace tervane::engine {
+
+namespace {
+
+constexpr int kMsgNotRun = 1226;
+
+} // namespace
+
+bool TJobExec::PassesMassDeleteGuard(int row, const TJobInfo& job)
+{
+    const MassDeleteGuard guard(m_options.MassDeleteGuard);
+    if (!guard.Enabled() || !MassDeleteGuard::PlansDeletions(job.Commands))
+        return true;
+    size_t recorded = job.LastLog.size();
+    if (job.Path != 0) {
+        // One-way jobs are planned without their record; it still lists what the last run left.
+        std::vector<TLogData> record;
+        try {
+            storage::ReadLastLog(record, storage::IniFile(JobFilePath(job.Name)));
+        } catch (const std::exception&) {
+            record.clear();
+        }
+        recorded = record.size();
+    }
+    const MassDeleteFinding finding = guard.Inspect(job, recorded);
+    if (!finding.Guarded() || m_observer.ConfirmMassDeletion(finding))
+        return true;
+
+    // Held back like a declined job: nothing executed, record and error log as they were; the
+    // status says why instead of keeping the planning result.
+    ++m_summary.JobsHeldBack;
+    const std::string status =
+        storage::FillMessage(kMsgNotRun, {std::to_string(finding.Deletions())});
+    SetJobStatus(row, status + Now());
+    m_recorder.AddNotice(job.Name + ": " + status.substr(0, status.find_last_not_of(' ') + 1));
+    if (m_jobs.size() > 1) {
+        m_progressPosition += static_cast<int>(job.Commands.size()) + 1;
+        m_observer.SetProgressPosition(m_progressPosition);
+    }
+    return false;
+}
+
+} // namespace tervane::engine
