@@ -41,11 +41,18 @@ bool TJobExec::PassesMassDeleteGuard(int row, const TJobInfo& job)
         return true;
 
     // Held back like a declined job: nothing executed, record and error log as they were; the
-    // status says why instead of keeping the planning result.
+    // status says why.
     ++m_summary.JobsHeldBack;
     const std::string status =
         storage::FillMessage(kMsgNotRun, {std::to_string(finding.Deletions())});
     SetJobStatus(row, status + Now());
+    try {
+        // The job list shows why the job did not run also after a restart.
+        storage::IniFile(JobFilePath(job.Name)).WriteStr("JobData", "LastStatus", status + Now());
+    } catch (const std::exception& error) {
+        ++m_summary.SaveFailures;
+        m_observer.ShowErrorBox(error.what());
+    }
     m_recorder.AddNotice(job.Name + ": " + status.substr(0, status.find_last_not_of(' ') + 1));
     if (m_jobs.size() > 1) {
         m_progressPosition += static_cast<int>(job.Commands.size()) + 1;
