@@ -5,12 +5,10 @@
 #include "engine/mass_delete_guard.h"
 #include "engine/run_observer.h"
 #include "storage/ini_file.h"
-#include "storage/last_record.h"
 #include "storage/log_texts.h"
 
 #include <exception>
 #include <string>
-#include <vector>
 
 namespace tervane::engine {
 
@@ -25,18 +23,8 @@ bool TJobExec::PassesMassDeleteGuard(int row, const TJobInfo& job)
     const MassDeleteGuard guard(m_options.MassDeleteGuard);
     if (!guard.Enabled() || !MassDeleteGuard::PlansDeletions(job.Commands))
         return true;
-    size_t recorded = job.LastLog.size();
-    if (job.Path != 0) {
-        // One-way jobs are planned without their record; it still lists what the last run left.
-        std::vector<TLogData> record;
-        try {
-            storage::ReadLastLog(record, storage::IniFile(JobFilePath(job.Name)));
-        } catch (const std::exception&) {
-            record.clear();
-        }
-        recorded = record.size();
-    }
-    const MassDeleteFinding finding = guard.Inspect(job, recorded);
+    const MassDeleteFinding finding =
+        guard.Inspect(job, RecordedItemCount(job, JobFilePath(job.Name)));
     if (!finding.Guarded() || m_observer.ConfirmMassDeletion(finding))
         return true;
 

@@ -1,9 +1,12 @@
 #include "engine/mass_delete_guard.h"
 
 #include "common/messages.h"
+#include "storage/ini_file.h"
+#include "storage/last_record.h"
 #include "storage/log_texts.h"
 
 #include <cstdint>
+#include <exception>
 
 namespace tervane::engine {
 
@@ -135,6 +138,19 @@ MassDeleteFinding MassDeleteGuard::Inspect(const TJobInfo& job, size_t recordedI
         finding.Ce.Empty = finding.Ce.Present == 0 && finding.Pc.Deletions > 0;
     }
     return finding;
+}
+
+size_t RecordedItemCount(const TJobInfo& job, const std::string& jobFilePath)
+{
+    if (job.Path == 0)
+        return job.LastLog.size();
+    std::vector<TLogData> record;
+    try {
+        storage::ReadLastLog(record, storage::IniFile(jobFilePath));
+    } catch (const std::exception&) {
+        return 0; // unreadable: as on a first run
+    }
+    return record.size();
 }
 
 std::vector<std::string> MassDeleteLines(const MassDeleteFinding& finding)

@@ -69,6 +69,10 @@ private:
     int m_percent;
 };
 
+// The number of entries of the job's last record: LastLog for a two-way job, else read from
+// its job file (one-way jobs are planned without it, but it still lists what the last run left).
+size_t RecordedItemCount(const TJobInfo& job, const std::string& jobFilePath);
+
 // The lines that tell a user what the guard found: the deletions per side against the record,
 // and an empty side. One line each, in the run's language.
 std::vector<std::string> MassDeleteLines(const MassDeleteFinding& finding);

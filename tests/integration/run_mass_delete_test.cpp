@@ -114,5 +114,25 @@ TEST_F(RunFixture, RefusedJobDoesNotStopTheNextJob)
     EXPECT_THAT(StoredStatus("notes"), HasSubstr("Complete"));
 }
 
+TEST_F(RunFixture, DryRunTellsThatTheRunWouldRefuseTheJob)
+{
+    AddJob("docs", 0);
+    for (int i = 0; i < 3; ++i)
+        Write(Pc("docs", "d" + std::to_string(i) + ".txt"), "text", kOld);
+    ASSERT_EQ(Run({"pda:docs"}).ExitCode, 0);
+    fs::remove_all(Pc("docs"));
+    fs::create_directories(Pc("docs"));
+
+    ProcessResult dry = Run({"--dry-run", "pda:docs"});
+    EXPECT_EQ(dry.ExitCode, 1);
+    EXPECT_THAT(dry.Err, HasSubstr("job docs: The job 'docs' would delete many items."));
+    EXPECT_THAT(dry.Err, HasSubstr("The PC folder of the job is empty"));
+    EXPECT_EQ(Files(Dev("docs")).size(), 3u);
+
+    ProcessResult allowed = Run({"--dry-run", "--allow-mass-delete", "pda:docs"});
+    EXPECT_EQ(allowed.ExitCode, 0) << allowed.Err;
+    EXPECT_EQ(Files(Dev("docs")).size(), 3u);
+}
+
 } // namespace
 } // namespace tervane::integration
