@@ -1016,9 +1016,8 @@ bool TMainForm::StartRun(int kind)
     const RunWindows windows{m_services.Detail, m_services.Pause, m_services.Conversion};
     m_runView = std::make_unique<RunView>(widgets, windows, *m_services.Boxes,
                                           m_settings.DetailStickAt, [this] { OnRunEnded(); });
-    m_runView->SetMassDeleteHandling(kind == engine::kRunAutomatic, [this](const QString& text) {
-        ShowBalloonText(text, true);
-    });
+    m_runView->SetMassDeleteHandling(kind == engine::kRunAutomatic,
+                                     [this](const QString& text) { ShowBalloonText(text, true); });
     m_runObserver = std::make_unique<GuiRunObserver>(*m_runContext, *m_runView);
     m_exec = std::make_unique<engine::TJobExec>(std::move(options), *m_rapi, *m_services.Sleeper,
                                                 *m_services.RecycleBin, *m_runObserver);

@@ -199,9 +199,9 @@ bool RunView::ConfirmMassDeletion(const engine::MassDeleteFinding& finding)
     if (m_automatic) {
         // Nobody asked for this run: skip the job and say so where the user will see it.
         if (m_massDeleteSkipped)
-            m_massDeleteSkipped(FormatMsg(kMsgSkippedManyDeletions,
-                                          {ToQ(finding.JobName),
-                                           QString::number(finding.Deletions())}));
+            m_massDeleteSkipped(
+                FormatMsg(kMsgSkippedManyDeletions,
+                          {ToQ(finding.JobName), QString::number(finding.Deletions())}));
         return false;
     }
     return m_boxes.Show(m_widgets.MainWindow, Msg(kMsgManyDeletionsCaption),

@@ -31,17 +31,18 @@ bool TJobExec::PassesMassDeleteGuard(int row, const TJobInfo& job)
     // Held back like a declined job: nothing executed, record and error log as they were; the
     // status says why.
     ++m_summary.JobsHeldBack;
-    const std::string status =
+    const std::string reason =
         storage::FillMessage(kMsgNotRun, {std::to_string(finding.Deletions())});
-    SetJobStatus(row, status + Now());
+    const std::string status = reason + Now();
+    SetJobStatus(row, status);
     try {
         // The job list shows why the job did not run also after a restart.
-        storage::IniFile(JobFilePath(job.Name)).WriteStr("JobData", "LastStatus", status + Now());
+        storage::IniFile(JobFilePath(job.Name)).WriteStr("JobData", "LastStatus", status);
     } catch (const std::exception& error) {
         ++m_summary.SaveFailures;
         m_observer.ShowErrorBox(error.what());
     }
-    m_recorder.AddNotice(job.Name + ": " + status.substr(0, status.find_last_not_of(' ') + 1));
+    m_recorder.AddNotice(job.Name + ": " + reason.substr(0, reason.find_last_not_of(' ') + 1));
     if (m_jobs.size() > 1) {
         m_progressPosition += static_cast<int>(job.Commands.size()) + 1;
         m_observer.SetProgressPosition(m_progressPosition);

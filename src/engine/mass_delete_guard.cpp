@@ -159,8 +159,8 @@ std::vector<std::string> MassDeleteLines(const MassDeleteFinding& finding)
     const std::string recorded = std::to_string(finding.RecordedItems);
     const auto add = [&](const MassDeleteSide& side, const char* name) {
         if (side.Deletions > 0)
-            lines.push_back(storage::FillMessage(
-                kMsgSideDeletions, {name, std::to_string(side.Deletions), recorded}));
+            lines.push_back(storage::FillMessage(kMsgSideDeletions,
+                                                 {name, std::to_string(side.Deletions), recorded}));
     };
     add(finding.Pc, storage::kSidePc);
     add(finding.Ce, storage::kSideCe);

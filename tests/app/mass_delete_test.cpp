@@ -161,7 +161,8 @@ void MassDeleteTest::enterKeepsTheDeviceFiles()
     QCOMPARE(user.Pressed, 1);
     QVERIFY(user.DefaultIsNo);
     QCOMPARE(user.Caption, QString::fromStdString(common::GetStr(1221)));
-    QVERIFY2(user.Text.contains(QStringLiteral("CE: 4 item(s) to be deleted")), qPrintable(user.Text));
+    QVERIFY2(user.Text.contains(QStringLiteral("CE: 4 item(s) to be deleted")),
+             qPrintable(user.Text));
     QVERIFY2(user.Text.contains(QStringLiteral("The PC folder of the job is empty")),
              qPrintable(user.Text));
     QVERIFY2(user.Text.contains(QStringLiteral("\\Docs\\f0.txt")), qPrintable(user.Text));
@@ -203,8 +204,10 @@ void MassDeleteTest::automaticRunSkipsTheJobWithABalloon()
 
     QVERIFY2(fixture.Boxes.Shown.empty(), qPrintable(fixture.Boxes.Texts().join(u'|')));
     QVERIFY(DeviceFilesKept());
-    QVERIFY2(tray.BalloonTexts().filter(QStringLiteral("The job 'Docs' was skipped: it would "
-                                                       "delete 4 item(s).")).size() == 1,
+    QVERIFY2(tray.BalloonTexts()
+                     .filter(QStringLiteral("The job 'Docs' was skipped: it would "
+                                            "delete 4 item(s)."))
+                     .size() == 1,
              qPrintable(tray.BalloonTexts().join(u'|')));
     const QString status = form.JobList().CellText(0, kColumnStatus);
     QVERIFY2(status.startsWith(QStringLiteral("Not run: ")), qPrintable(status));

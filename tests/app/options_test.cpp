@@ -264,7 +264,8 @@ void OptionsTest::massDeleteGuardTakenOverAndSaved()
     FormFixture fixture(*m_folders);
     TMainForm& form = fixture.Form();
     form.LoadSettings();
-    WithOptions(fixture, true, [](TOptionForm& dialog) { dialog.MassDeleteGuardBox().setValue(20); });
+    WithOptions(fixture, true,
+                [](TOptionForm& dialog) { dialog.MassDeleteGuardBox().setValue(20); });
     QCOMPARE(form.Settings().MassDeleteGuard, 20);
     QVERIFY(form.SaveSettings());
     const storage::IniFile settings(m_folders->Data + "tervane.ini");

@@ -63,6 +63,7 @@ struct Row
 
 TEST(MassDeleteGuardTest, CountsDeletionsPerSideAgainstTheRecord)
 {
+    // clang-format off
     const Row rows[] = {
         {"12 of 20 deleted on the device", 50, 20, {{ckDeleteCE, 12, false, true}}, 8,
          0, 12, false, true, false, false},
@@ -103,6 +104,7 @@ TEST(MassDeleteGuardTest, CountsDeletionsPerSideAgainstTheRecord)
         {"zero turns the guard off", 0, 20, {{ckDeleteCE, 20, false, true}}, 0,
          0, 20, false, false, false, false},
     };
+    // clang-format on
     for (const Row& row : rows) {
         SCOPED_TRACE(row.Name);
         const MassDeleteGuard guard(row.Percent);
@@ -113,8 +115,7 @@ TEST(MassDeleteGuardTest, CountsDeletionsPerSideAgainstTheRecord)
         EXPECT_EQ(finding.Ce.TooMany, row.CeTooMany);
         EXPECT_EQ(finding.Pc.Empty, row.PcEmpty);
         EXPECT_EQ(finding.Ce.Empty, row.CeEmpty);
-        EXPECT_EQ(finding.Guarded(),
-                  row.PcTooMany || row.CeTooMany || row.PcEmpty || row.CeEmpty);
+        EXPECT_EQ(finding.Guarded(), row.PcTooMany || row.CeTooMany || row.PcEmpty || row.CeEmpty);
         EXPECT_EQ(MassDeleteGuard::PlansDeletions(Plan(row.Groups, 0).Commands),
                   row.PcDeletions + row.CeDeletions > 0);
     }
@@ -131,8 +132,7 @@ TEST(MassDeleteGuardTest, SettingOutsideItsRangeKeepsTheGuardOn)
 TEST(MassDeleteGuardTest, ShowsTheFirstPathsOfEachSideAndWhatItFound)
 {
     common::ResourceInit(common::kLanguageEnglish);
-    const TJobInfo job =
-        Plan({{ckDeletePC, 4, true, false}, {ckDeleteCE, 12, false, true}}, 0);
+    const TJobInfo job = Plan({{ckDeletePC, 4, true, false}, {ckDeleteCE, 12, false, true}}, 0);
     const MassDeleteFinding finding = MassDeleteGuard(50).Inspect(job, 16);
 
     EXPECT_EQ(finding.JobName, "docs");

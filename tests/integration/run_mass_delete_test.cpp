@@ -16,11 +16,11 @@ constexpr int64_t kOld = 1700000000;
 struct GuardCase
 {
     const char* Name;
-    int Files;          // in step on both sides after the first run
-    int RemovedOnPc;    // then deleted on the PC (all of them: the folder is empty)
-    int Setting;        // [Option] MassDeleteGuard; -1 leaves it out (the default)
-    bool Allow;         // --allow-mass-delete
-    bool OneWaySync;    // a Sync job PC -> device instead of a two-way job
+    int Files;       // in step on both sides after the first run
+    int RemovedOnPc; // then deleted on the PC (all of them: the folder is empty)
+    int Setting;     // [Option] MassDeleteGuard; -1 leaves it out (the default)
+    bool Allow;      // --allow-mass-delete
+    bool OneWaySync; // a Sync job PC -> device instead of a two-way job
     bool Refused;
 };
 

@@ -119,8 +119,8 @@ int DryRunCommand::Execute()
                                  command.CePath);
         if (!m_options.AllowMassDelete && guard.Enabled() &&
             engine::MassDeleteGuard::PlansDeletions(job.Commands)) {
-            const engine::MassDeleteFinding finding = guard.Inspect(
-                job, engine::RecordedItemCount(job, loader.JobFilePath(job.Name)));
+            const engine::MassDeleteFinding finding =
+                guard.Inspect(job, engine::RecordedItemCount(job, loader.JobFilePath(job.Name)));
             if (finding.Guarded()) {
                 // The run would refuse this job.
                 m_terminal.WriteError("job " + job.Name + ": " +

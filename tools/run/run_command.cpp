@@ -24,7 +24,8 @@ int RunCommand::ExitCodeFor(const engine::RunSummary& summary)
     if (summary.Forced)
         return kExitNotConnected;
     if (summary.RecycleFolderProblem || summary.CommandsFailed > 0 || summary.ItemsRefused > 0 ||
-        summary.JobsWithProblems > 0 || summary.JobsHeldBack > 0 || summary.SaveFailures > 0 || !summary.SessionLogWritten)
+        summary.JobsWithProblems > 0 || summary.JobsHeldBack > 0 || summary.SaveFailures > 0 ||
+        !summary.SessionLogWritten)
         return kExitFailures;
     return kExitOk;
 }

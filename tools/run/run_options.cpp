@@ -114,9 +114,9 @@ std::string UsageText()
            "                   [Option] MassDeleteGuard refuses it otherwise)\n"
            "  --quiet          print only errors\n"
            "  --data-dir DIR   the data directory (else TERVANE_DATA_DIR, else the default)\n"
-           "exit codes: 0 all commands succeeded, 1 some failed or a job was refused, 2 bad usage, unknown device or\n"
-           "job, unreadable data, 3 device not connected, disconnected or stopped, 4 another run\n"
-           "is active\n";
+           "exit codes: 0 all commands succeeded, 1 some failed or a job was refused, 2 bad\n"
+           "usage, unknown device or job, unreadable data, 3 device not connected, disconnected\n"
+           "or stopped, 4 another run is active\n";
 }
 
 } // namespace tervane::run
