@@ -141,6 +141,11 @@ void GuiRunObserver::DestroyPauseDialog()
     Call([this] { m_target.DestroyPauseDialog(); });
 }
 
+bool GuiRunObserver::ConfirmMassDeletion(const engine::MassDeleteFinding& finding)
+{
+    return CallFor<bool>([this, &finding] { return m_target.ConfirmMassDeletion(finding); });
+}
+
 void GuiRunObserver::StartConversion(engine::ConversionHandOff& handOff)
 {
     Call([this, &handOff] { m_target.StartConversion(handOff); });

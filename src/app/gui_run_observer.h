@@ -42,6 +42,7 @@ public:
                          engine::PauseAnswer& answer) override;
     void ClosePauseDialog() override;
     void DestroyPauseDialog() override;
+    bool ConfirmMassDeletion(const engine::MassDeleteFinding& finding) override;
     void StartConversion(engine::ConversionHandOff& handOff) override;
     void SessionEnded() override;
 

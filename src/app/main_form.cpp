@@ -674,6 +674,7 @@ void TMainForm::ShowOptions()
             PeriodicTimerTick();
         }
         m_settings.MaxLogLines = form.LogLines();
+        m_settings.MassDeleteGuard = form.MassDeleteGuard();
         m_settings.ShowBalloonHint = form.BalloonHint();
         m_settings.DetailShow = form.DetailView();
         m_settings.DetailStickAt = form.StickAt();
@@ -1002,9 +1003,14 @@ void TMainForm::RunSelectedClick()
 
 void TMainForm::ShowBalloon(int message, bool warning)
 {
+    ShowBalloonText(Msg(message), warning);
+}
+
+void TMainForm::ShowBalloonText(const QString& text, bool warning)
+{
     if (m_notification == nullptr || !m_settings.ShowBalloonHint)
         return;
-    m_notification->ShowBalloon(ToQ(m_currentDevice), Msg(message),
+    m_notification->ShowBalloon(ToQ(m_currentDevice), text,
                                 warning ? BalloonIcon::Warning : BalloonIcon::Information,
                                 kBalloonSeconds);
 }
@@ -1034,6 +1040,7 @@ bool TMainForm::StartRun(int kind)
     options.DataDir = m_dataDir.Root();
     options.SessionLogPath = m_dataDir.SessionLogPath();
     options.MaxLogLines = m_settings.MaxLogLines;
+    options.MassDeleteGuard = m_settings.MassDeleteGuard;
     options.DetailShow = m_settings.DetailShow;
     options.DetailStickAt = m_settings.DetailStickAt;
     options.TempFolder = m_dataDir.WorkFolder();
@@ -1043,6 +1050,8 @@ bool TMainForm::StartRun(int kind)
     const RunWindows windows{m_services.Detail, m_services.Pause, m_services.Conversion};
     m_runView = std::make_unique<RunView>(widgets, windows, *m_services.Boxes,
                                           m_settings.DetailStickAt, [this] { OnRunEnded(); });
+    m_runView->SetMassDeleteHandling(kind == engine::kRunAutomatic,
+                                     [this](const QString& text) { ShowBalloonText(text, true); });
     m_runObserver = std::make_unique<GuiRunObserver>(*m_runContext, *m_runView);
     m_exec = std::make_unique<engine::TJobExec>(std::move(options), *m_rapi, *m_services.Sleeper,
                                                 *m_services.RecycleBin, *m_runObserver);

@@ -213,6 +213,7 @@ public:
     NotificationArea* Notification() const { return m_notification; }
     // A balloon at the tray icon when the settings allow, titled with the device name.
     void ShowBalloon(int message, bool warning);
+    void ShowBalloonText(const QString& text, bool warning);
 
     // --- job list -------------------------------------------------------------------------
     // Makes deviceName current (its folder and marker are created) and lists its jobs.

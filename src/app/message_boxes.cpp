@@ -42,6 +42,11 @@ BoxAnswer QtMessageBoxes::Show(QWidget* parent, const QString& caption, const QS
         box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
         box.setEscapeButton(QMessageBox::No);
         break;
+    case BoxButtons::YesNoDefaultNo:
+        box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+        box.setDefaultButton(QMessageBox::No);
+        box.setEscapeButton(QMessageBox::No);
+        break;
     }
     switch (box.exec()) {
     case QMessageBox::Ok:
@@ -51,7 +56,7 @@ BoxAnswer QtMessageBoxes::Show(QWidget* parent, const QString& caption, const QS
     case QMessageBox::No:
         return BoxAnswer::No;
     default:
-        return buttons == BoxButtons::YesNo ? BoxAnswer::No : BoxAnswer::Cancel;
+        return buttons == BoxButtons::OkCancel ? BoxAnswer::Cancel : BoxAnswer::No;
     }
 }
 

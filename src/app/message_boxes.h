@@ -20,6 +20,8 @@ enum class BoxButtons
     Ok,
     OkCancel,
     YesNo,
+    // Yes and No with No as the default: Enter or closing the box does not go ahead.
+    YesNoDefaultNo,
 };
 
 enum class BoxAnswer

@@ -24,6 +24,7 @@ namespace tervane::app {
 namespace {
 
 constexpr int kMsgAdminOnly = 1073;
+constexpr int kMsgMassDeleteGuard = 1229;
 constexpr int kOwnerOffset = 50;
 
 QSpinBox* SpinBox(const char* name, int minimum, int maximum, int step = 1)
@@ -106,6 +107,17 @@ QWidget* TOptionForm::BuildMainPage()
     logLayout->addWidget(new QLabel(tr("Lines")));
     logLayout->addStretch();
 
+    m_massDeleteGuard = SpinBox("seMassDeleteGuard", 0, 100);
+    m_massDeleteGuard->setSuffix(QStringLiteral(" %"));
+    m_massDeleteGuard->setValue(kDefaultMassDeleteGuard);
+    auto* guardLabel = new QLabel(Msg(kMsgMassDeleteGuard));
+    guardLabel->setWordWrap(true);
+    guardLabel->setBuddy(m_massDeleteGuard);
+    auto* guardGroup = new QGroupBox;
+    auto* guardLayout = new QHBoxLayout(guardGroup);
+    guardLayout->addWidget(guardLabel, 1);
+    guardLayout->addWidget(m_massDeleteGuard);
+
     m_autoStart = CheckBox("cbAutoStart", tr("Automatic Starting when connecting"));
     m_execWait = CheckBox("cbExecWait", tr("Wait of the Starting (sec.)"));
     m_waitSec = SpinBox("csWaitSec", 1, kMaxWaitSec);
@@ -121,6 +133,7 @@ QWidget* TOptionForm::BuildMainPage()
     auto* layout = new QVBoxLayout(page);
     layout->addWidget(periodicGroup);
     layout->addWidget(logGroup);
+    layout->addWidget(guardGroup);
     layout->addWidget(autoGroup);
     layout->addStretch();
 
@@ -172,6 +185,7 @@ void TOptionForm::Fill(ProgramSettings& settings, bool isAdmin)
     m_minute->setValue((settings.IntervalSec % 3600) / 60);
     m_hour->setValue(settings.IntervalSec / 3600);
     m_logLines->setValue(settings.MaxLogLines);
+    m_massDeleteGuard->setValue(settings.MassDeleteGuard);
 
     m_autoStart->setChecked(settings.AutoStart);
     if (settings.AutoStart) {
@@ -192,6 +206,11 @@ void TOptionForm::Fill(ProgramSettings& settings, bool isAdmin)
     m_shutDown->setChecked(settings.ShowShutDownPanel);
     m_pages->setCurrentIndex(0);
     m_filling = false;
+}
+
+int TOptionForm::MassDeleteGuard() const
+{
+    return m_massDeleteGuard->value();
 }
 
 bool TOptionForm::PeriodicalCheck() const

@@ -43,6 +43,8 @@ public:
     bool DetailView() const;
     int StickAt() const;
     bool ShutDown() const;
+    // Percent, 0 to 100; 0 turns the guard against mass deletion off.
+    int MassDeleteGuard() const;
 
     // Where the dialog goes the first time: the stored place, else 50 pixels right of and below
     // the owner's top-left corner; kept inside the desktop.
@@ -60,6 +62,7 @@ public:
     QCheckBox& DetailViewBox() { return *m_detailView; }
     QComboBox& StickModeBox() { return *m_stickMode; }
     QCheckBox& ShutDownBox() { return *m_shutDown; }
+    QSpinBox& MassDeleteGuardBox() { return *m_massDeleteGuard; }
     QWidget& IntervalPanel() { return *m_intervalPanel; }
     QTabWidget& Pages() { return *m_pages; }
     QPushButton& HelpButton() { return *m_help; }
@@ -99,6 +102,7 @@ private:
     QLabel* m_stickLabel = nullptr;
     QComboBox* m_stickMode = nullptr;
     QCheckBox* m_shutDown = nullptr;
+    QSpinBox* m_massDeleteGuard = nullptr;
     QPushButton* m_help = nullptr;
 };
 

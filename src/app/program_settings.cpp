@@ -51,6 +51,10 @@ void ProgramSettings::Load(const storage::IniFile& file)
     ProgramVersion = file.ReadInt(kOptionSection, "ProgramVersion", 0);
     ShowBalloonHint = file.ReadBool(kOptionSection, "ShowBalloonHint", true);
     ShowShutDownPanel = file.ReadBool(kOptionSection, "ShowShutDownPanel", true);
+    MassDeleteGuard = file.ReadInt(kOptionSection, "MassDeleteGuard", kDefaultMassDeleteGuard);
+    // A damaged value must not turn the guard off.
+    if (MassDeleteGuard < 0 || MassDeleteGuard > 100)
+        MassDeleteGuard = kDefaultMassDeleteGuard;
 
     LastDeviceName = file.ReadStr(kLastRecordSection, "LastDeviceName", "");
 }
@@ -83,6 +87,7 @@ void ProgramSettings::Save(storage::IniFile& file) const
     file.WriteInt(kOptionSection, "ProgramVersion", kProgramVersion);
     file.WriteBool(kOptionSection, "ShowBalloonHint", ShowBalloonHint);
     file.WriteBool(kOptionSection, "ShowShutDownPanel", ShowShutDownPanel);
+    file.WriteInt(kOptionSection, "MassDeleteGuard", MassDeleteGuard);
 
     file.WriteStr(kLastRecordSection, "LastDeviceName", LastDeviceName);
 }

@@ -25,6 +25,7 @@ inline constexpr int kDefaultIntervalSec = 300;
 // The shortest interval the options dialog can give; a file holding less is read as this.
 inline constexpr int kMinIntervalSec = 60;
 inline constexpr int kMaxWaitSec = 600;
+inline constexpr int kDefaultMassDeleteGuard = 50;
 
 struct WindowPlace
 {
@@ -68,6 +69,8 @@ struct ProgramSettings
     int ProgramVersion = 0;
     bool ShowBalloonHint = true;
     bool ShowShutDownPanel = true;
+    // Percent of a job's recorded items it may delete on one side without asking; 0 is off.
+    int MassDeleteGuard = kDefaultMassDeleteGuard;
 
     // LastRecord
     std::string LastDeviceName;

@@ -7,8 +7,43 @@
 #include "controls/stream_bar.h"
 
 #include <QLabel>
+#include <QProgressBar>
+#include <QStringList>
+
+#include <utility>
 
 namespace tervane::app {
+
+namespace {
+
+constexpr int kMsgManyDeletionsCaption = 1221;
+constexpr int kMsgManyDeletions = 1222;
+constexpr int kMsgDeleteAnyway = 1225;
+constexpr int kMsgSkippedManyDeletions = 1228;
+
+void AddPaths(QStringList& lines, const engine::MassDeleteSide& side)
+{
+    for (const std::string& path : side.FirstPaths)
+        lines << QStringLiteral("    ") + ToQ(path);
+    if (side.Deletions > static_cast<int>(side.FirstPaths.size()))
+        lines << QStringLiteral("    ...");
+}
+
+// The question: what would go on each side, a few of the items, and whether to go on.
+QString MassDeleteQuestion(const engine::MassDeleteFinding& finding)
+{
+    QStringList lines;
+    lines << FormatMsg(kMsgManyDeletions, {ToQ(finding.JobName)}) << QString();
+    for (const std::string& line : engine::MassDeleteLines(finding))
+        lines << ToQ(line);
+    lines << QString();
+    AddPaths(lines, finding.Pc);
+    AddPaths(lines, finding.Ce);
+    lines << QString() << Msg(kMsgDeleteAnyway);
+    return lines.join(u'\n');
+}
+
+} // namespace
 
 RunView::RunView(RunWidgets widgets, RunWindows windows, MessageBoxes& boxes, int detailStickAt,
                  std::function<void()> ended)
@@ -154,6 +189,27 @@ void RunView::DestroyPauseDialog()
 {
     if (m_windows.Pause != nullptr)
         m_windows.Pause->Destroy();
+}
+
+void RunView::SetMassDeleteHandling(bool automatic, std::function<void(const QString&)> skipped)
+{
+    m_automatic = automatic;
+    m_massDeleteSkipped = std::move(skipped);
+}
+
+bool RunView::ConfirmMassDeletion(const engine::MassDeleteFinding& finding)
+{
+    if (m_automatic) {
+        // Nobody asked for this run: skip the job and say so where the user will see it.
+        if (m_massDeleteSkipped)
+            m_massDeleteSkipped(
+                FormatMsg(kMsgSkippedManyDeletions,
+                          {ToQ(finding.JobName), QString::number(finding.Deletions())}));
+        return false;
+    }
+    return m_boxes.Show(m_widgets.MainWindow, Msg(kMsgManyDeletionsCaption),
+                        MassDeleteQuestion(finding), BoxIcon::Warning,
+                        BoxButtons::YesNoDefaultNo) == BoxAnswer::Yes;
 }
 
 void RunView::StartConversion(engine::ConversionHandOff& handOff)

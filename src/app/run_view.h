@@ -5,6 +5,8 @@
 
 #include "engine/run_observer.h"
 
+#include <QString>
+
 #include <functional>
 
 class QLabel;
@@ -45,6 +47,10 @@ public:
     RunView(RunWidgets widgets, RunWindows windows, MessageBoxes& boxes, int detailStickAt,
             std::function<void()> ended);
 
+    // A job that would delete too much: an automatic run skips it and calls skipped with the
+    // notice (for a balloon); any other run asks the user. Without this, the user is asked.
+    void SetMassDeleteHandling(bool automatic, std::function<void(const QString&)> skipped);
+
     int RowCount() override;
     std::string RowCaption(int row) override;
     void SelectJobRow(int previousRow, int row) override;
@@ -67,6 +73,7 @@ public:
                          engine::PauseAnswer& answer) override;
     void ClosePauseDialog() override;
     void DestroyPauseDialog() override;
+    bool ConfirmMassDeletion(const engine::MassDeleteFinding& finding) override;
     void StartConversion(engine::ConversionHandOff& handOff) override;
     void SessionEnded() override;
 
@@ -76,6 +83,8 @@ private:
     MessageBoxes& m_boxes;
     int m_detailStickAt;
     std::function<void()> m_ended;
+    bool m_automatic = false;
+    std::function<void(const QString&)> m_massDeleteSkipped;
 };
 
 } // namespace tervane::app

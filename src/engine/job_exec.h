@@ -52,6 +52,9 @@ struct JobExecOptions
     std::string TempFolder;
     // The time stamp of statuses and logs; common::GetNowString when empty.
     std::function<std::string()> Now;
+    // Percent of a job's recorded items that its plan may delete on one side before the front
+    // end is asked; 0 turns the guard off.
+    int MassDeleteGuard = 50;
 };
 
 enum class StartResult
@@ -72,6 +75,8 @@ struct RunSummary
     bool RecycleFolderProblem = false;
     int JobsExecuted = 0;
     int JobsDeclined = 0;
+    // Jobs not run because they would delete too much and the front end did not agree.
+    int JobsHeldBack = 0;
     // Jobs left out because their file or folders were wrong.
     int JobsWithProblems = 0;
     int CommandsExecuted = 0;
@@ -122,6 +127,7 @@ private:
     void ReportPlanIssues(TJobInfo& job, int& failed);
     void ExecuteOne(TJobInfo& job, TCopyCommand& command, int& failed);
     bool AskBeforeJob(const TJobInfo& job, int itemCount);
+    bool PassesMassDeleteGuard(int row, const TJobInfo& job);
     // The job's last record and status; false (reported) when they could not be written.
     bool SaveJobResult(int row, TJobInfo& job);
     void SaveJobStatus(const TJobInfo& job);

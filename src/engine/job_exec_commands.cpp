@@ -88,6 +88,8 @@ bool TJobExec::ExecuteJob(int row, TJobInfo& job, int& allDone)
     SelectJobRow(row);
 
     const int total = static_cast<int>(job.Commands.size());
+    if (!PassesMassDeleteGuard(row, job))
+        return true;
     if (job.DialogImmediatelyBefore && total > 0) {
         const bool accepted = AskBeforeJob(job, total);
         if (Terminated()) {

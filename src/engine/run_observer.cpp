@@ -5,6 +5,11 @@ namespace tervane::engine {
 // Most front ends show the run through the status cells and progress bars alone.
 void RunObserver::CommandStarted(const std::string&, const TCopyCommand&, int, int) {}
 
+bool RunObserver::ConfirmMassDeletion(const MassDeleteFinding&)
+{
+    return false;
+}
+
 void RunObserver::CommandFinished(const std::string&, const TCopyCommand&, bool, const std::string&)
 {
 }

@@ -5,6 +5,7 @@
 // (the GUI runs it on its own thread and blocks the worker meanwhile).
 #pragma once
 
+#include "engine/mass_delete_guard.h"
 #include "engine/records.h"
 
 #include <atomic>
@@ -83,6 +84,11 @@ public:
     // The run has its answer: the question is gone for good, and answer must not be touched
     // any more.
     virtual void DestroyPauseDialog() = 0;
+
+    // The job's plan would delete too much (finding tells what): true lets the job run. The
+    // default refuses, so that a front end that cannot ask never deletes in bulk. A refused job
+    // is not run at all.
+    virtual bool ConfirmMassDeletion(const MassDeleteFinding& finding);
 
     // Starts the conversion; completion arrives through handOff (at the latest when the call
     // returns, for a front end that converts on the spot).

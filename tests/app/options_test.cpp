@@ -33,6 +33,9 @@ private Q_SLOTS:
     void firstShowingOpensBesideTheWindow();
     void dialogNeverShownKeepsItsStoredPlace();
     void lastDeviceWithAMappedFolderNameIsShownAgain();
+    void massDeleteGuardShownFromTheFile_data();
+    void massDeleteGuardShownFromTheFile();
+    void massDeleteGuardTakenOverAndSaved();
 
 private:
     // Opens the options dialog through the window, lets check look at it, and closes it with
@@ -275,6 +278,48 @@ void OptionsTest::lastDeviceWithAMappedFolderNameIsShownAgain()
     // A name is shown as it is, never as markup.
     QCOMPARE(form.DeviceLabel().textFormat(), Qt::PlainText);
     QCOMPARE(form.ProgressLabel().textFormat(), Qt::PlainText);
+}
+
+void OptionsTest::massDeleteGuardShownFromTheFile_data()
+{
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<int>("shown");
+    QTest::newRow("missing gives the default") << QString() << 50;
+    QTest::newRow("a stored percentage") << QStringLiteral("30") << 30;
+    QTest::newRow("zero turns the guard off") << QStringLiteral("0") << 0;
+    QTest::newRow("above 100 is damage: the default") << QStringLiteral("250") << 50;
+    QTest::newRow("negative is damage: the default, not off") << QStringLiteral("-3") << 50;
+}
+
+void OptionsTest::massDeleteGuardShownFromTheFile()
+{
+    QFETCH(QString, stored);
+    QFETCH(int, shown);
+    if (!stored.isEmpty()) {
+        storage::IniFile settings(m_folders->Data + "tervane.ini");
+        settings.WriteInt("Option", "MassDeleteGuard", stored.toInt());
+    }
+    FormFixture fixture(*m_folders);
+    fixture.Form().LoadSettings();
+    QCOMPARE(fixture.Form().Settings().MassDeleteGuard, shown);
+    WithOptions(fixture, false, [shown](TOptionForm& dialog) {
+        QCOMPARE(dialog.MassDeleteGuardBox().value(), shown);
+        QCOMPARE(dialog.MassDeleteGuardBox().minimum(), 0);
+        QCOMPARE(dialog.MassDeleteGuardBox().maximum(), 100);
+    });
+}
+
+void OptionsTest::massDeleteGuardTakenOverAndSaved()
+{
+    FormFixture fixture(*m_folders);
+    TMainForm& form = fixture.Form();
+    form.LoadSettings();
+    WithOptions(fixture, true,
+                [](TOptionForm& dialog) { dialog.MassDeleteGuardBox().setValue(20); });
+    QCOMPARE(form.Settings().MassDeleteGuard, 20);
+    QVERIFY(form.SaveSettings());
+    const storage::IniFile settings(m_folders->Data + "tervane.ini");
+    QCOMPARE(settings.ReadInt("Option", "MassDeleteGuard", -1), 20);
 }
 
 QTEST_MAIN(OptionsTest)

@@ -79,6 +79,16 @@ TEST(RunOptionsTest, FlagsAndDataDirInBothSpellings)
     EXPECT_FALSE(options.DryRun);
 }
 
+TEST(RunOptionsTest, OnlyItsOwnOptionAllowsMassDeletion)
+{
+    RunOptions options;
+    std::string error;
+    ASSERT_TRUE(ParseRunOptions({"--yes", "a:b"}, options, error));
+    EXPECT_FALSE(options.AllowMassDelete);
+    ASSERT_TRUE(ParseRunOptions({"--allow-mass-delete", "a:b"}, options, error));
+    EXPECT_TRUE(options.AllowMassDelete);
+}
+
 TEST(RunOptionsTest, HelpNeedsNoTarget)
 {
     RunOptions options;

@@ -154,6 +154,40 @@ INSTANTIATE_TEST_SUITE_P(
         QuestionCase{"NoTerminalMeansNo", false, false, Answer::Yes, false, 0, 1}),
     [](const auto& info) { return std::string(info.param.Name); });
 
+engine::MassDeleteFinding ManyDeletions()
+{
+    engine::MassDeleteFinding finding;
+    finding.JobName = "docs";
+    finding.RecordedItems = 20;
+    finding.Ce.Deletions = 12;
+    finding.Ce.TooMany = true;
+    finding.Ce.FirstPaths = {"\\docs\\a.txt", "\\docs\\b.txt"};
+    return finding;
+}
+
+TEST_F(TerminalObserverTest, MassDeletionIsRefusedWithoutAskingAndSaysWhy)
+{
+    m_terminal.CanAskUser = true;
+    m_terminal.Reply = Answer::Yes;
+    TerminalObserver observer = Make({false, true});
+
+    EXPECT_FALSE(observer.ConfirmMassDeletion(ManyDeletions()));
+
+    EXPECT_THAT(m_terminal.Prompts, IsEmpty());
+    EXPECT_THAT(m_terminal.Errors,
+                ElementsAre("The job 'docs' would delete many items.",
+                            "  CE: 12 item(s) to be deleted (the last record lists 20)",
+                            "    \\docs\\a.txt", "    \\docs\\b.txt",
+                            "Run the job with --allow-mass-delete to delete them anyway."));
+}
+
+TEST_F(TerminalObserverTest, AllowMassDeleteLetsTheJobRun)
+{
+    TerminalObserver observer = Make({false, false, true});
+    EXPECT_TRUE(observer.ConfirmMassDeletion(ManyDeletions()));
+    EXPECT_THAT(m_terminal.Errors, IsEmpty());
+}
+
 TEST(TerminalObserverTextTest, StatusMarkupIsRemoved)
 {
     EXPECT_EQ(TerminalObserver::PlainText("<A HREF=\"file:///error\">2 item(s) failed</A> now"),

@@ -7,6 +7,7 @@
 #include "device/ce_api.h"
 #include "device/device_fs.h"
 #include "engine/job_loader.h"
+#include "engine/mass_delete_guard.h"
 #include "engine/pc_listings.h"
 #include "engine/planner.h"
 #include "exit_codes.h"
@@ -14,6 +15,7 @@
 #include "stop_signals.h"
 #include "storage/ini_file.h"
 #include "storage/last_record.h"
+#include "storage/log_texts.h"
 #include "terminal.h"
 
 #include <atomic>
@@ -26,6 +28,8 @@ namespace {
 constexpr int kMsgNoRecycleFolder = 1022;
 constexpr int kMsgRecycleNotFolder = 1023;
 constexpr int kMsgBrokenFilter = 1058;
+constexpr int kMsgManyDeletions = 1222;
+constexpr int kMsgAllowMassDelete = 1227;
 
 // The message that ends a run because of the job's device recycle folder, or 0.
 int RecycleFolderProblem(device::TRapiFunc& api, const engine::TJobInfo& job)
@@ -105,6 +109,7 @@ int DryRunCommand::Execute()
         return kExitNotConnected;
     }
 
+    const engine::MassDeleteGuard guard(environment.MassDeleteGuard());
     for (const engine::TJobInfo& job : jobs) {
         m_terminal.WriteLine("job " + job.Name + ": " + std::to_string(job.Commands.size()) +
                              " command(s)");
@@ -115,6 +120,20 @@ int DryRunCommand::Execute()
             m_terminal.WriteLine(
                 std::string(leftover.RestoreTo.empty() ? "leftover-delete" : "leftover-restore") +
                 "\t" + leftover.Path + "\t" + leftover.RestoreTo);
+        if (!m_options.AllowMassDelete && guard.Enabled() &&
+            engine::MassDeleteGuard::PlansDeletions(job.Commands)) {
+            const engine::MassDeleteFinding finding =
+                guard.Inspect(job, engine::RecordedItemCount(job, loader.JobFilePath(job.Name)));
+            if (finding.Guarded()) {
+                // The run would refuse this job.
+                m_terminal.WriteError("job " + job.Name + ": " +
+                                      storage::FillMessage(kMsgManyDeletions, {job.Name}));
+                for (const std::string& line : engine::MassDeleteLines(finding))
+                    m_terminal.WriteError("  " + line);
+                m_terminal.WriteError(common::GetStr(kMsgAllowMassDelete));
+                code = kExitFailures;
+            }
+        }
         for (const engine::TPlanIssue& issue : job.PlanIssues) {
             m_terminal.WriteError("job " + job.Name + ": " + issue.Path + ": " +
                                   engine::PlanIssueText(issue));

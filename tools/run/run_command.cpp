@@ -24,7 +24,8 @@ int RunCommand::ExitCodeFor(const engine::RunSummary& summary)
     if (summary.Forced)
         return kExitNotConnected;
     if (summary.RecycleFolderProblem || summary.CommandsFailed > 0 || summary.ItemsRefused > 0 ||
-        summary.JobsWithProblems > 0 || summary.SaveFailures > 0 || !summary.SessionLogWritten)
+        summary.JobsWithProblems > 0 || summary.JobsHeldBack > 0 || summary.SaveFailures > 0 ||
+        !summary.SessionLogWritten)
         return kExitFailures;
     return kExitOk;
 }
@@ -42,11 +43,12 @@ int RunCommand::Execute()
     options.SessionLogPath = environment.SessionLogPath();
     options.MaxLogLines = environment.MaxLogLines();
     options.TempFolder = environment.WorkFolderPath();
+    options.MassDeleteGuard = environment.MassDeleteGuard();
 
     system::DesktopRecycleBin recycleBin;
     CliConverter converter(m_terminal, system::DefaultRegistryDirectory());
     TerminalObserver observer(m_terminal, m_clock, environment.Captions(), &converter,
-                              {m_options.Quiet, m_options.Yes});
+                              {m_options.Quiet, m_options.Yes, m_options.AllowMassDelete});
     engine::TJobExec exec(std::move(options), environment.Api(), environment.Sleeper(), recycleBin,
                           observer);
     observer.WatchStop(exec.StopFlag());

@@ -129,6 +129,8 @@ void RunEnvironment::ReadSettings()
         pause = kDefaultPauseMs;
     m_pauseMs = device::DevicePauseMs(static_cast<uint32_t>(pause));
     m_maxLogLines = settings.ReadInt(kOptionSection, "MaxLogLines", kDefaultMaxLogLines);
+    m_massDeleteGuard = settings.ReadInt(kOptionSection, "MassDeleteGuard",
+                                         engine::MassDeleteGuard::kDefaultPercent);
 }
 
 int RunEnvironment::ConnectDevice()

@@ -7,6 +7,7 @@
 #include "device/rapi_func.h"
 #include "device/stderr_rapi_notifier.h"
 #include "engine/job_loader.h"
+#include "engine/mass_delete_guard.h"
 #include "run_options.h"
 
 #include <memory>
@@ -32,6 +33,7 @@ public:
     const std::vector<std::string>& Captions() const { return m_captions; }
     const engine::JobSelection& Selection() const { return m_selection; }
     int MaxLogLines() const { return m_maxLogLines; }
+    int MassDeleteGuard() const { return m_massDeleteGuard; }
     std::string SessionLogPath() const;
     std::string WorkFolderPath() const;
     device::TRapiFunc& Api() { return *m_api; }
@@ -51,6 +53,7 @@ private:
     engine::JobSelection m_selection;
     uint32_t m_pauseMs = 20;
     int m_maxLogLines = 5000;
+    int m_massDeleteGuard = engine::MassDeleteGuard::kDefaultPercent;
     common::ThreadSleeper m_sleeper;
     device::StderrRapiNotifier m_notifier;
     std::unique_ptr<device::TRapiFunc> m_api;

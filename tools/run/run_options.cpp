@@ -47,6 +47,8 @@ bool ParseRunOptions(const std::vector<std::string>& args, RunOptions& options, 
             options.DryRun = true;
         } else if (arg == "--yes" || arg == "-y") {
             options.Yes = true;
+        } else if (arg == "--allow-mass-delete") {
+            options.AllowMassDelete = true;
         } else if (arg == "--quiet" || arg == "-q") {
             options.Quiet = true;
         } else if (arg == "--help" || arg == "-h") {
@@ -107,11 +109,14 @@ std::string UsageText()
            "options:\n"
            "  --dry-run        plan and print the commands; change nothing\n"
            "  --yes            answer yes to the question before a job\n"
+           "  --allow-mass-delete\n"
+           "                   run a job even when it would delete many items (the guard of\n"
+           "                   [Option] MassDeleteGuard refuses it otherwise)\n"
            "  --quiet          print only errors\n"
            "  --data-dir DIR   the data directory (else TERVANE_DATA_DIR, else the default)\n"
-           "exit codes: 0 all commands succeeded, 1 some failed, 2 bad usage, unknown device or\n"
-           "job, unreadable data, 3 device not connected, disconnected or stopped, 4 another run\n"
-           "is active\n";
+           "exit codes: 0 all commands succeeded, 1 some failed or a job was refused, 2 bad\n"
+           "usage, unknown device or job, unreadable data, 3 device not connected, disconnected\n"
+           "or stopped, 4 another run is active\n";
 }
 
 } // namespace tervane::run

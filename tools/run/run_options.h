@@ -20,6 +20,8 @@ struct RunOptions
     std::string Job; // OneJob only
     bool DryRun = false;
     bool Yes = false;
+    // Lets a job run whose plan would delete too much.
+    bool AllowMassDelete = false;
     bool Quiet = false;
     bool Help = false;
     std::string DataDir; // empty: TERVANE_DATA_DIR, else the default

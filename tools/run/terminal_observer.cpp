@@ -15,6 +15,8 @@ namespace tervane::run {
 namespace {
 
 constexpr int kMsgPauseQuestion = 1219;
+constexpr int kMsgManyDeletions = 1222;
+constexpr int kMsgAllowMassDelete = 1227;
 
 uint64_t PcFileSize(const std::string& path)
 {
@@ -129,6 +131,22 @@ void TerminalObserver::OpenPauseDialog(const std::string& jobName, int itemCount
     }
     answer.Accepted.store(accepted);
     answer.DialogOpen.store(false);
+}
+
+bool TerminalObserver::ConfirmMassDeletion(const engine::MassDeleteFinding& finding)
+{
+    if (m_options.AllowMassDelete)
+        return true;
+    m_terminal.WriteError(storage::FillMessage(kMsgManyDeletions, {finding.JobName}));
+    for (const std::string& line : engine::MassDeleteLines(finding))
+        m_terminal.WriteError("  " + line);
+    for (const std::string& path : finding.Pc.FirstPaths)
+        m_terminal.WriteError("    " + path);
+    for (const std::string& path : finding.Ce.FirstPaths)
+        m_terminal.WriteError("    " + path);
+    m_terminal.WriteError(common::GetStr(kMsgAllowMassDelete));
+    m_drawn = false;
+    return false;
 }
 
 void TerminalObserver::StartConversion(engine::ConversionHandOff& handOff)

@@ -22,6 +22,7 @@ struct TerminalObserverOptions
 {
     bool Quiet = false;
     bool Yes = false;
+    bool AllowMassDelete = false;
 };
 
 class TerminalObserver final : public engine::RunObserver
@@ -58,6 +59,8 @@ public:
                          engine::PauseAnswer& answer) override;
     void ClosePauseDialog() override {}
     void DestroyPauseDialog() override {}
+    // Never asks: --allow-mass-delete lets the job run, else it is refused with the reason.
+    bool ConfirmMassDeletion(const engine::MassDeleteFinding& finding) override;
     void StartConversion(engine::ConversionHandOff& handOff) override;
     void CommandStarted(const std::string& jobName, const engine::TCopyCommand& command, int done,
                         int total) override;
