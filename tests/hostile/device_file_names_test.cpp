@@ -133,6 +133,8 @@ TEST_F(DeviceFileNamesTest, PcLinkDeletedAsTheDeviceDeletedItLeavesItsTarget)
     faults::WriteBytes(DeviceFolder("Docs") + "/note.txt", "keep me");
     ASSERT_EQ(Rig().Run().Failed(), 0); // in step, and recorded
     fs::remove(DeviceFolder("Docs") + "/note.txt");
+    // The device folder is empty now: the guard against mass deletion would hold the job back.
+    Rig().MassDeleteGuard = 0;
 
     const faults::RunRecord record = Rig().Run();
 
