@@ -42,7 +42,7 @@ bool TJobExec::PassesMassDeleteGuard(int row, const TJobInfo& job)
         ++m_summary.SaveFailures;
         m_observer.ShowErrorBox(error.what());
     }
-    m_recorder.AddNotice(job.Name + ": " + reason.substr(0, reason.find_last_not_of(' ') + 1));
+    m_recorder.AddNotice(job.Name + ": " + reason);
     if (m_jobs.size() > 1) {
         m_progressPosition += static_cast<int>(job.Commands.size()) + 1;
         m_observer.SetProgressPosition(m_progressPosition);

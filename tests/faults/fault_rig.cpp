@@ -251,6 +251,7 @@ RunRecord FaultRig::Run(engine::JobSelection selection)
     options.SessionLogPath = SessionLogPath();
     options.TempFolder = DataDir() + "/Temp";
     options.Now = [] { return std::string(kNow); };
+    options.MassDeleteGuard = MassDeleteGuard;
     system::FolderRecycleBin recycleBin(TrashFolder());
     {
         engine::TJobExec exec(std::move(options), *m_api, m_sleeper, recycleBin, observer);

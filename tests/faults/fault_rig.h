@@ -103,6 +103,9 @@ public:
     // Called at every wait of the run and of the device binding.
     std::function<void(uint32_t milliseconds)> OnSleep;
 
+    // The runs' [Option] MassDeleteGuard; a job it holds back is not run.
+    int MassDeleteGuard = 50;
+
     // One run over the rows; selection defaults to all jobs.
     RunRecord Run(engine::JobSelection selection = {});
     // The run in progress (inside hooks), else null.
