@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <sstream>
 #include <string>
@@ -15,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include <grp.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -63,8 +65,7 @@ void WriteFile(const std::string& path, const std::string& bytes)
 }
 
 // Test names from the intent of a table row.
-template <typename Case>
-std::string IntentName(const ::testing::TestParamInfo<Case>& info)
+template <typename Case> std::string IntentName(const ::testing::TestParamInfo<Case>& info)
 {
     std::string name = info.param.intent;
     for (char& c : name)
@@ -93,8 +94,8 @@ TEST_F(IniFileTest, TextIsFencedOnDiskAndKeepsBlanksAndQuotes)
     ini.WriteStr("JobData", "PCFolder", " C:\\Data ");
     ini.WriteStr("JobData", "Quoted", "\"both marks\"");
 
-    EXPECT_EQ(OnDisk(), "[JobData]\r\nPCFolder=" + kOpen + " C:\\Data " + kClose + "\r\nQuoted="
-                            + kOpen + "\"both marks\"" + kClose + "\r\n");
+    EXPECT_EQ(OnDisk(), "[JobData]\r\nPCFolder=" + kOpen + " C:\\Data " + kClose +
+                            "\r\nQuoted=" + kOpen + "\"both marks\"" + kClose + "\r\n");
     EXPECT_EQ(ini.ReadStr("JobData", "PCFolder", "x"), " C:\\Data ");
     EXPECT_EQ(ini.ReadStr("JobData", "Quoted", "x"), "\"both marks\"");
 }
@@ -166,12 +167,11 @@ INSTANTIATE_TEST_SUITE_P(
         PlatformReadCase{"dos end of file mark after the last value",
                          "[Option]\r\nIntervalSec=30\x1A", "Option", "IntervalSec", true, "30"},
         PlatformReadCase{"dos end of file mark on a line of its own",
-                         "[Option]\r\nIntervalSec=30\r\n\x1A", "Option", "IntervalSec", true,
-                         "30"},
+                         "[Option]\r\nIntervalSec=30\r\n\x1A", "Option", "IntervalSec", true, "30"},
         PlatformReadCase{"vertical tab and form feed around a value",
                          "[S]\r\nK=\v\f value \t\f\v\r\n", "S", "K", false, "value"},
-        PlatformReadCase{"vertical tab and form feed around a key name", "[S]\r\n\f K\v=v\r\n",
-                         "S", "K", false, "v"},
+        PlatformReadCase{"vertical tab and form feed around a key name", "[S]\r\n\f K\v=v\r\n", "S",
+                         "K", false, "v"},
         PlatformReadCase{"vertical tab and form feed around a section name",
                          "\v[\f S\v]\r\nK=v\r\n", "S", "K", false, "v"},
         PlatformReadCase{"quotes inside trimmed control characters are removed",
@@ -179,25 +179,25 @@ INSTANTIATE_TEST_SUITE_P(
         PlatformReadCase{"byte order mark before the first section",
                          "\xEF\xBB\xBF[Option]\r\nIntervalSec=30\r\n", "Option", "IntervalSec",
                          true, "30"},
-        PlatformReadCase{"byte order mark later in the file is text",
-                         "[S]\r\n\xEF\xBB\xBFK=v\r\n", "S", "K", false, "60"},
+        PlatformReadCase{"byte order mark later in the file is text", "[S]\r\n\xEF\xBB\xBFK=v\r\n",
+                         "S", "K", false, "60"},
         PlatformReadCase{"bracket line without closing bracket is a line of its section",
                          "[Job]\r\n[note\r\nPCFolder=" + kOpen + "/data" + kClose + "\r\n", "Job",
                          "PCFolder", false, "/data"},
         PlatformReadCase{"bracket line without closing bracket is no section",
                          "[Job]\r\n[note\r\nK=v\r\n", "note", "K", false, "60"},
-        PlatformReadCase{"section name runs to the last closing bracket", "[A]B]\r\nk=1\r\n",
-                         "A]B", "k", false, "1"},
+        PlatformReadCase{"section name runs to the last closing bracket", "[A]B]\r\nk=1\r\n", "A]B",
+                         "k", false, "1"},
         PlatformReadCase{"section name cut at the first closing bracket is not found",
                          "[A]B]\r\nk=1\r\n", "A", "k", false, "60"},
-        PlatformReadCase{"text after the last closing bracket is ignored",
-                         "[S] ; note\r\nK=v\r\n", "S", "K", false, "v"},
+        PlatformReadCase{"text after the last closing bracket is ignored", "[S] ; note\r\nK=v\r\n",
+                         "S", "K", false, "v"},
         PlatformReadCase{"key line without equals sign hides a later number",
-                         "[Option]\r\nIntervalSec\r\nIntervalSec=30\r\n", "Option",
-                         "IntervalSec", true, "60"},
+                         "[Option]\r\nIntervalSec\r\nIntervalSec=30\r\n", "Option", "IntervalSec",
+                         true, "60"},
         PlatformReadCase{"key line without equals sign reads as the empty text",
-                         "[Option]\r\n IntervalSec \r\nIntervalSec=30\r\n", "Option",
-                         "IntervalSec", false, ""},
+                         "[Option]\r\n IntervalSec \r\nIntervalSec=30\r\n", "Option", "IntervalSec",
+                         false, ""},
         PlatformReadCase{"fenced hex number still reads", "[S]\r\nK=" + kOpen + "0x1F" + kClose,
                          "S", "K", true, "31"}),
     IntentName<PlatformReadCase>);
@@ -221,14 +221,12 @@ TEST_P(IniStoredIntTest, ReadsDecimalOrHexOrTheDefault)
 
 INSTANTIATE_TEST_SUITE_P(
     Values, IniStoredIntTest,
-    ::testing::Values(StoredIntCase{"decimal", "42", 42},
-                      StoredIntCase{"negative", "-12", -12},
+    ::testing::Values(StoredIntCase{"decimal", "42", 42}, StoredIntCase{"negative", "-12", -12},
                       StoredIntCase{"hex", "0x1F", 31},
                       StoredIntCase{"hex with capital X", "0X1f", 31},
                       StoredIntCase{"hex all ones is minus one", "0xFFFFFFFF", -1},
                       StoredIntCase{"hex prefix alone", "0x", 77},
-                      StoredIntCase{"letters", "abc", 77},
-                      StoredIntCase{"empty", "", 77},
+                      StoredIntCase{"letters", "abc", 77}, StoredIntCase{"empty", "", 77},
                       StoredIntCase{"trailing letters", "12abc", 77},
                       StoredIntCase{"too large", "99999999999", 77},
                       StoredIntCase{"smallest", "-2147483648", -2147483647 - 1},
@@ -269,8 +267,8 @@ TEST_F(IniFileTest, ShorterListLeavesOldItemsInTheFileButReadsShort)
     ini.WriteList("S", "N", {"a", "b", "c"});
     ini.WriteList("S", "N", {"z"});
 
-    EXPECT_EQ(OnDisk(), "[S]\r\nN.Count=1\r\nN.0=" + kOpen + "z" + kClose + "\r\nN.1=" + kOpen
-                            + "b" + kClose + "\r\nN.2=" + kOpen + "c" + kClose + "\r\n");
+    EXPECT_EQ(OnDisk(), "[S]\r\nN.Count=1\r\nN.0=" + kOpen + "z" + kClose + "\r\nN.1=" + kOpen +
+                            "b" + kClose + "\r\nN.2=" + kOpen + "c" + kClose + "\r\n");
     std::vector<std::string> list{"x", "y"};
     ini.ReadList("S", "N", list);
     EXPECT_EQ(list, std::vector<std::string>{"z"});
@@ -300,17 +298,27 @@ INSTANTIATE_TEST_SUITE_P(
     Defaults, IniListTest,
     ::testing::Values(
         ListCase{"missing list keeps the list", "Other=1\r\n", {"a", "b"}, {"a", "b"}},
-        ListCase{"missing count reads items up to the callers length", "N.0=x\r\nN.2=z\r\n",
-                 {"a", "b"}, {"x", "b"}},
-        ListCase{"missing item takes the callers item", "N.Count=2\r\nN.0=x\r\n", {"a", "b"},
+        ListCase{"missing count reads items up to the callers length",
+                 "N.0=x\r\nN.2=z\r\n",
+                 {"a", "b"},
                  {"x", "b"}},
-        ListCase{"missing item beyond the callers list is empty", "N.Count=2\r\nN.0=x\r\n", {},
+        ListCase{"missing item takes the callers item",
+                 "N.Count=2\r\nN.0=x\r\n",
+                 {"a", "b"},
+                 {"x", "b"}},
+        ListCase{"missing item beyond the callers list is empty",
+                 "N.Count=2\r\nN.0=x\r\n",
+                 {},
                  {"x", ""}},
         ListCase{"count zero empties", "N.Count=0\r\nN.0=x\r\n", {"a"}, {}},
         ListCase{"negative count empties", "N.Count=-3\r\n", {"a"}, {}},
-        ListCase{"unreadable count keeps the length", "N.Count=many\r\nN.0=x\r\n", {"a", "b"},
+        ListCase{"unreadable count keeps the length",
+                 "N.Count=many\r\nN.0=x\r\n",
+                 {"a", "b"},
                  {"x", "b"}},
-        ListCase{"items are unfenced", "n.count=1\r\nn.0=" + kOpen + " y " + kClose + "\r\n", {},
+        ListCase{"items are unfenced",
+                 "n.count=1\r\nn.0=" + kOpen + " y " + kClose + "\r\n",
+                 {},
                  {" y "}}),
     IntentName<ListCase>);
 
@@ -485,49 +493,88 @@ TEST_F(IniFileTest, WritingThroughALinkChangesItsTarget)
     EXPECT_EQ(OnDisk(), "[S]\r\nA=5\r\n");
 }
 
+// Root may write anyway: as root, a permission case runs its subject as an ordinary user in a
+// child process, on the test's folder handed to that user. True when check held there.
+bool AsOrdinaryUser(const fs::path& folder, const std::function<bool()>& check)
+{
+    if (::geteuid() != 0)
+        return check();
+    constexpr uid_t kNobody = 65534;
+    ::lchown(folder.c_str(), kNobody, kNobody);
+    for (const auto& entry : fs::recursive_directory_iterator(folder))
+        ::lchown(entry.path().c_str(), kNobody, kNobody);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        const bool dropped = ::setgroups(0, nullptr) == 0 &&
+                             ::setresgid(kNobody, kNobody, kNobody) == 0 &&
+                             ::setresuid(kNobody, kNobody, kNobody) == 0;
+        bool held = false;
+        try {
+            held = dropped && check();
+        } catch (...) {
+        }
+        ::_exit(held ? 0 : 1);
+    }
+    int status = 0;
+    return child > 0 && ::waitpid(child, &status, 0) == child && WIFEXITED(status) &&
+           WEXITSTATUS(status) == 0;
+}
+
 TEST_F(IniFileTest, RefusedWriteThrowsWithTheFullPathAndKeepsEarlierKeys)
 {
-    if (::geteuid() == 0)
-        GTEST_SKIP() << "root may write anyway";
-    IniFile ini(m_path);
-    ini.WriteInt("S", "Before", 1);
-    fs::permissions(m_path, fs::perms::owner_read);
-    try {
-        ini.WriteInt("S", "After", 2);
-        FAIL() << "a read-only file was written";
-    } catch (const IniWriteError& error) {
-        EXPECT_EQ(std::string(error.what()), "Unable to write to " + m_path);
-    }
-    EXPECT_EQ(ini.ReadInt("S", "Before", 0), 1);
-    EXPECT_FALSE(ini.Check("S", "After"));
+    const std::string path = m_path;
+    EXPECT_TRUE(AsOrdinaryUser(m_folder.Path(), [&path] {
+        IniFile ini(path);
+        ini.WriteInt("S", "Before", 1);
+        fs::permissions(path, fs::perms::owner_read);
+        try {
+            ini.WriteInt("S", "After", 2);
+            return false; // a read-only file was written
+        } catch (const IniWriteError& error) {
+            if (std::string(error.what()) != "Unable to write to " + path)
+                return false;
+        }
+        return ini.ReadInt("S", "Before", 0) == 1 && !ini.Check("S", "After");
+    }));
 }
 
 TEST_F(IniFileTest, WriteIntoAReadOnlyFolderIsRefused)
 {
-    if (::geteuid() == 0)
-        GTEST_SKIP() << "root may write anyway";
     const fs::path folder = m_folder.Path() / "locked";
     fs::create_directory(folder);
-    fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec);
     const std::string path = (folder / "new.ini").string();
-    IniFile ini(path);
-    EXPECT_THROW(ini.WriteStr("S", "K", "v"), IniWriteError);
-    EXPECT_THROW(ini.WriteList("S", "L", {"v"}), IniWriteError);
-    EXPECT_FALSE(fs::exists(path));
-    fs::permissions(folder, fs::perms::owner_all);
+    EXPECT_TRUE(AsOrdinaryUser(m_folder.Path(), [&] {
+        fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec);
+        IniFile ini(path);
+        bool refused = false;
+        try {
+            ini.WriteStr("S", "K", "v");
+        } catch (const IniWriteError&) {
+            refused = true;
+        }
+        try {
+            ini.WriteList("S", "L", {"v"});
+            refused = false;
+        } catch (const IniWriteError&) {
+        }
+        const bool created = fs::exists(path);
+        fs::permissions(folder, fs::perms::owner_all);
+        return refused && !created;
+    }));
 }
 
 TEST_F(IniFileTest, WritableFileInAReadOnlyFolderIsWrittenInPlace)
 {
-    if (::geteuid() == 0)
-        GTEST_SKIP() << "root may write anyway";
     const fs::path folder = m_folder.Path() / "locked";
     fs::create_directory(folder);
     const std::string path = (folder / "old.ini").string();
     WriteFile(path, "[S]\r\nA=1\r\n");
-    fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec);
-    IniFile(path).WriteInt("S", "A", 2);
-    fs::permissions(folder, fs::perms::owner_all);
+    EXPECT_TRUE(AsOrdinaryUser(m_folder.Path(), [&] {
+        fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec);
+        IniFile(path).WriteInt("S", "A", 2);
+        fs::permissions(folder, fs::perms::owner_all);
+        return true;
+    }));
     EXPECT_EQ(ReadFile(path), "[S]\r\nA=2\r\n");
 }
 
@@ -656,8 +703,7 @@ INSTANTIATE_TEST_SUITE_P(
         OddFileCase{"cr only lines", "[S]\rK=v\r", "v"},
         OddFileCase{"no final newline", "[S]\r\nK=v", "v"},
         OddFileCase{"invalid utf8", "[S]\r\n\xFF\xFE=\xC0\r\nK=\xE3\x81\r\n", "\xE3\x81"},
-        OddFileCase{"very long line",
-                    "[S]\r\nA=" + std::string(1 << 20, 'a') + "\r\nK=v\r\n", "v"},
+        OddFileCase{"very long line", "[S]\r\nA=" + std::string(1 << 20, 'a') + "\r\nK=v\r\n", "v"},
         OddFileCase{"line without closing bracket is no section header", "[S\r\nK=v\r\n",
                     "default"},
         OddFileCase{"empty file", "", "default"}),
