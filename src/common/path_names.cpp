@@ -1,5 +1,7 @@
 #include "common/path_names.h"
 
+#include "common/text_utils.h"
+
 #include <algorithm>
 
 namespace tervane::common {
@@ -101,7 +103,8 @@ bool IsSafeRelName(const std::string& relName)
     std::string::size_type start = 0;
     while (true) {
         const auto pos = relName.find(kDeviceSeparator, start);
-        const std::string part = relName.substr(start, pos == std::string::npos ? pos : pos - start);
+        const std::string part =
+            relName.substr(start, pos == std::string::npos ? pos : pos - start);
         if (!IsSinglePcComponent(part))
             return false;
         if (pos == std::string::npos)
@@ -138,6 +141,14 @@ bool IsSinglePcComponent(const std::string& name)
 bool IsSingleDeviceComponent(const std::string& name)
 {
     return IsSingleComponent(name, kDeviceSeparator);
+}
+
+bool IsSameOrBelowDevicePath(std::string_view path, std::string_view folder)
+{
+    if (path.size() < folder.size() || !SameTextAsciiNoCase(path.substr(0, folder.size()), folder))
+        return false;
+    return folder.empty() || path.size() == folder.size() ||
+           path[folder.size()] == kDeviceSeparator;
 }
 
 std::string PcFileName(const std::string& path)

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 namespace tervane::common {
 
@@ -38,6 +39,9 @@ std::string ExcludeTrailingDeviceSeparator(const std::string& path);
 bool IsSinglePcComponent(const std::string& name);
 // The same for a device path: not empty, not "." or "..", no '\' and no NUL.
 bool IsSingleDeviceComponent(const std::string& name);
+// True when path is folder or lies below it; both are device paths or relative names
+// (backslashes), ASCII case ignored. The empty folder holds every path.
+bool IsSameOrBelowDevicePath(std::string_view path, std::string_view folder);
 
 // The last component and the folder before it (without a trailing separator, except a lone
 // root), for either kind of separator. Trailing separators of the path are ignored; the root

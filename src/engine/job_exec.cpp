@@ -50,26 +50,18 @@ TProgressReport ToProgressReport(const common::FoundItemReport& report)
     return result;
 }
 
-bool SameOrBelow(const std::string& item, const std::string& folder)
-{
-    return item == folder || (item.size() > folder.size() && item[folder.size()] == '\\' &&
-                              item.compare(0, folder.size(), folder) == 0);
-}
-
 // A recycle folder in the job's own device folder would take deleted files in place of the
 // job's own files and hand them back to the next run as new ones, unless the job leaves the
 // folder holding it alone.
 bool InsideJobFolder(const std::string& folder, const TJobInfo& job)
 {
-    const std::string item = common::AsciiLower(folder);
-    const std::string root = common::AsciiLower(job.CeFolder);
-    const std::string base = root == "\\" ? std::string() : root;
-    if (root != "\\" && !SameOrBelow(item, root))
+    const std::string base = job.CeFolder == "\\" ? std::string() : job.CeFolder;
+    if (!common::IsSameOrBelowDevicePath(folder, base))
         return false;
     for (const std::string& entry : job.ExceptDir) {
         const std::string excluded = common::ExcludeTrailingDeviceSeparator(entry);
         if (excluded.size() > 1 && excluded.front() == '\\' &&
-            SameOrBelow(item, base + common::AsciiLower(excluded)))
+            common::IsSameOrBelowDevicePath(folder, base + excluded))
             return false;
     }
     return true;

@@ -48,8 +48,7 @@ bool ClearLeftover(const TLeftover& leftover, device::TRapiFunc& api)
         return ::unlink(leftover.Path.c_str()) == 0 || errno == ENOENT;
     if (!leftover.RestoreTo.empty())
         return device::DeviceMoveFile(api, leftover.Path, leftover.RestoreTo);
-    device::DeviceSetAttributes(api, leftover.Path, ce::FILE_ATTRIBUTE_ARCHIVE);
-    return device::DeviceDeleteFile(api, leftover.Path);
+    return CeDeleteFileProc(leftover.Path, api, TRecycleSetting{});
 }
 
 } // namespace

@@ -82,8 +82,6 @@ public:
         : m_job(job), m_stop(stop), m_listings(listings), m_targets(job.TargetFile),
           m_exceptions(job.Exceptions), m_lastLog(job.LastLog)
     {
-        for (const auto& entry : job.ExceptDir)
-            m_exceptDirs.push_back(common::AsciiLower(entry));
         m_singlePattern = job.TargetFile.size() == 1 && !job.RetrieveSubdir;
     }
 
@@ -136,11 +134,9 @@ private:
 
     bool Excluded(const std::string& relName) const
     {
-        std::string key(1, '\\');
-        key += common::AsciiLower(relName);
-        for (const auto& entry : m_exceptDirs) {
-            if (key == entry || (key.size() > entry.size() && key[entry.size()] == '\\' &&
-                                 key.compare(0, entry.size(), entry) == 0))
+        const std::string key = "\\" + relName;
+        for (const auto& entry : m_job.ExceptDir) {
+            if (common::IsSameOrBelowDevicePath(key, entry))
                 return true;
         }
         return false;
@@ -170,22 +166,14 @@ private:
         m_job.PlanIssues.push_back({kind, path, other});
     }
 
-    static bool SameOrBelow(const std::string& lowerKey, const std::string& lowerFolder)
-    {
-        return lowerFolder.empty() || lowerKey == lowerFolder ||
-               (lowerKey.size() > lowerFolder.size() && lowerKey[lowerFolder.size()] == '\\' &&
-                lowerKey.compare(0, lowerFolder.size(), lowerFolder) == 0);
-    }
-
     // Leaves key and everything below it alone on both sides: no command, and the record keeps
     // what it had there, so that the next run decides as if this one had not happened.
     void Hold(const std::string& key)
     {
         m_job.HeldKeys.push_back(key);
         m_held.Insert(key);
-        const std::string lowerKey = common::AsciiLower(key);
         for (const TLogData& entry : m_job.LastLog) {
-            if (SameOrBelow(common::AsciiLower(entry.Name), lowerKey) &&
+            if (common::IsSameOrBelowDevicePath(entry.Name, key) &&
                 !m_seenKeys.Contains(entry.Name))
                 m_job.NewLog.push_back(entry);
         }
@@ -582,7 +570,6 @@ private:
     PcListings* m_listings;
     PatternList m_targets;
     PatternList m_exceptions;
-    std::vector<std::string> m_exceptDirs;
     storage::LastLogIndex m_lastLog;
     bool m_singlePattern = false;
     int32_t m_count = 0;

@@ -75,9 +75,9 @@ public:
     explicit ProcessAdminRequest(QString runtimeDir) : m_runtimeDir(std::move(runtimeDir)) {}
     bool Request(QWidget*, const system::AutoStartOptions& wanted) override
     {
-        QStringList words = QProcess::splitCommand(dialogs::BuildRegisterCommandLine(
-            QString::fromStdString(BinDir() + "/tervane"), wanted.AutoStart, wanted.AutoEnd,
-            wanted.WaitSec));
+        QStringList words = QProcess::splitCommand(
+            dialogs::BuildRegisterCommandLine(QString::fromStdString(BinDir() + "/tervane"),
+                                              wanted.AutoStart, wanted.AutoEnd, wanted.WaitSec));
         words.removeFirst();
         Run = RunRole(words, m_runtimeDir);
         return Run.Finished;
@@ -96,6 +96,21 @@ void Store(system::Registry& registry, const char* key, const std::string& value
     if (value != kNoValue)
         registry.WriteString(system::RegistryRoot::LocalMachine, key, system::kAutoExecValueName,
                              value);
+}
+
+// Through the Options dialog: start with the device, waiting 12 s.
+void AskForAutoStartWaiting12s(TMainForm& form)
+{
+    form.LoadSettings();
+    form.CreateOptionForm();
+    TOptionForm* dialog = form.OptionForm();
+    QTimer::singleShot(0, dialog, [dialog] {
+        dialog->AutoStartBox().click();
+        dialog->ExecWaitBox().click();
+        dialog->WaitSecBox().setValue(12);
+        dialog->accept();
+    });
+    form.ShowOptions();
 }
 
 } // namespace
@@ -157,9 +172,8 @@ void RegistrationTest::settingsAgainstRegistry_data()
     QTest::newRow("missing keys agree with everything off")
         << std::string(kNoKey) << std::string(kNoKey) << false << false << 0 << false << false
         << false << 0;
-    QTest::newRow("nothing anywhere agrees")
-        << std::string(kNoValue) << std::string(kNoValue) << false << false << 0 << false
-        << false << false << 0;
+    QTest::newRow("nothing anywhere agrees") << std::string(kNoValue) << std::string(kNoValue)
+                                             << false << false << 0 << false << false << false << 0;
 }
 
 void RegistrationTest::settingsAgainstRegistry()
@@ -218,8 +232,8 @@ void RegistrationTest::administratorTidiesTheConversionFilterEntries()
     FormFixture fixture(*m_folders);
     fixture.RegistryWithoutValues();
     const std::string filters = "\\SOFTWARE\\Microsoft\\Windows CE Services\\Filters";
-    for (const std::string& key : {filters + "\\.txt\\InstalledFilters",
-                                   filters + "\\Settings\\InstalledFilters"}) {
+    for (const std::string& key :
+         {filters + "\\.txt\\InstalledFilters", filters + "\\Settings\\InstalledFilters"}) {
         fixture.Registry.WriteString(RegistryRoot::LocalMachine, key, "", "{guid}");
         fixture.Registry.WriteString(RegistryRoot::LocalMachine, key, "Other", "kept");
     }
@@ -256,16 +270,7 @@ void RegistrationTest::nonAdministratorsChangeWaitsForTheResult()
     CountingAdminRequest admin;
     fixture.Services.AdminRequest = &admin;
     TMainForm& form = fixture.Form();
-    form.LoadSettings();
-    form.CreateOptionForm();
-    TOptionForm* dialog = form.OptionForm();
-    QTimer::singleShot(0, dialog, [&] {
-        dialog->AutoStartBox().click();
-        dialog->ExecWaitBox().click();
-        dialog->WaitSecBox().setValue(12);
-        dialog->accept();
-    });
-    form.ShowOptions();
+    AskForAutoStartWaiting12s(form);
 
     QCOMPARE(admin.Requests.size(), size_t(1));
     const system::AutoStartOptions wanted{true, false, 12};
@@ -316,25 +321,15 @@ void RegistrationTest::registeringProcessReportsThroughTheRegistry()
     std::filesystem::create_directories(m_folders->Path("runtime"));
     fixture.Services.AdminRequest = &admin;
     TMainForm& form = fixture.Form();
-    form.LoadSettings();
-    form.CreateOptionForm();
-    TOptionForm* dialog = form.OptionForm();
-    QTimer::singleShot(0, dialog, [&] {
-        dialog->AutoStartBox().click();
-        dialog->ExecWaitBox().click();
-        dialog->WaitSecBox().setValue(12);
-        dialog->accept();
-    });
-    form.ShowOptions();
+    AskForAutoStartWaiting12s(form);
 
     QVERIFY2(admin.Run.Finished, qPrintable(admin.Run.Errors));
     QCOMPARE(admin.Run.Status, QProcess::NormalExit);
     QCOMPARE(admin.Run.ExitCode, 0);
     std::string stored;
     QVERIFY(fixture.Registry.ReadString(system::RegistryRoot::LocalMachine,
-                                        system::kAutoStartOnConnectKey,
-                                        system::kAutoExecValueName, stored) ==
-            system::RegistryResult::Ok);
+                                        system::kAutoStartOnConnectKey, system::kAutoExecValueName,
+                                        stored) == system::RegistryResult::Ok);
     QCOMPARE(stored, system::ConnectCommand(BinDir() + "/tervane", 12));
     // The run-time values follow as the result message would make them.
     QVERIFY(form.Settings().AutoStart);
@@ -346,9 +341,8 @@ void RegistrationTest::rolesWithoutWindowsNeedNoDisplay_data()
 {
     QTest::addColumn<QStringList>("arguments");
     QTest::newRow("end with nothing running") << QStringList{QStringLiteral("/end")};
-    QTest::newRow("register, then end")
-        << QStringList{QStringLiteral("/reg"), QStringLiteral("/autostart_off"),
-                       QStringLiteral("/autoend_off")};
+    QTest::newRow("register, then end") << QStringList{
+        QStringLiteral("/reg"), QStringLiteral("/autostart_off"), QStringLiteral("/autoend_off")};
 }
 
 void RegistrationTest::rolesWithoutWindowsNeedNoDisplay()

@@ -164,6 +164,16 @@ TEST(Components, SingleComponentRules)
     EXPECT_TRUE(IsSinglePcComponent("...")); // only the two special names are refused
 }
 
+TEST(Components, SameOrBelowADeviceFolder)
+{
+    EXPECT_TRUE(IsSameOrBelowDevicePath("\\Docs", "\\docs"));
+    EXPECT_TRUE(IsSameOrBelowDevicePath("\\Docs\\Recycle", "\\DOCS"));
+    EXPECT_FALSE(IsSameOrBelowDevicePath("\\Docs2", "\\Docs")); // a longer name, not below
+    EXPECT_FALSE(IsSameOrBelowDevicePath("\\Do", "\\Docs"));
+    EXPECT_TRUE(IsSameOrBelowDevicePath("sub\\a.txt", "")); // the empty folder holds all
+    EXPECT_TRUE(IsSameOrBelowDevicePath("", ""));
+}
+
 struct TrailingRow
 {
     const char* name;
