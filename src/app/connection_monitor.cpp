@@ -4,6 +4,7 @@
 #include "app/main_form.h"
 #include "app/message_text.h"
 #include "app/notification_area.h"
+#include "app/responsive_sleeper.h"
 #include "app/scheduler.h"
 #include "app/tray_pictures.h"
 #include "device/device_name.h"
@@ -51,11 +52,17 @@ ConnectionMonitor::ConnectionMonitor(TMainForm& form, DeviceMenu& deviceMenu, Sc
 
 bool ConnectionMonitor::Check()
 {
+    // The name's waits let timers tick; a check they start answers with what is known.
+    if (m_checking)
+        return m_form.Connected();
     const bool wasConnected = m_form.Connected();
     std::string name;
     bool connected = m_form.Rapi().FConnect();
     if (connected) {
-        connected = device::GetDeviceName(name, m_form.Rapi(), m_form.Sleeper());
+        m_checking = true;
+        ResponsiveSleeper sleeper(m_form.Sleeper());
+        connected = device::GetDeviceName(name, m_form.Rapi(), sleeper);
+        m_checking = false;
         m_form.ConnectionTimer().start();
     }
     if (!connected) {

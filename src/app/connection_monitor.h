@@ -37,6 +37,8 @@ public:
     // Failed checks since the last restart of the device library; a successful check does not
     // reset it.
     int FailedChecks() const { return m_failedChecks; }
+    // A check is reading the device's name; the window keeps drawing meanwhile.
+    bool Checking() const { return m_checking; }
 
 private:
     void ShowConnected(const std::string& name);
@@ -47,6 +49,7 @@ private:
     DeviceMenu& m_deviceMenu;
     Scheduler& m_scheduler;
     int m_failedChecks = 0;
+    bool m_checking = false;
 };
 
 } // namespace tervane::app

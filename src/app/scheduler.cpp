@@ -141,6 +141,9 @@ void Scheduler::CountdownTick()
 void Scheduler::PeriodicTick()
 {
     QTimer& timer = m_form.PeriodicTimer();
+    // No countdown may begin while a connection check waits for the device's name.
+    if (m_form.Monitor().Checking())
+        return;
     if (m_form.Closing()) {
         timer.stop();
         return;
@@ -173,7 +176,7 @@ void Scheduler::ConnectionTick()
     // During the countdown the progress label shows the warning, which a check would take for
     // a new connection and begin the countdown again, every time, so that no run ever starts.
     // The run checks the connection itself when the countdown ends.
-    if (m_form.RunActive() || m_form.CountdownTimer().isActive())
+    if (m_form.RunActive() || m_form.CountdownTimer().isActive() || m_form.Monitor().Checking())
         return;
     m_form.ConnectionCheck();
     if (m_reloadPending) {

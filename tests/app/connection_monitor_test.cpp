@@ -34,6 +34,7 @@ private Q_SLOTS:
     void disconnectionGreysTheWindow();
     void balloonsOnlyWhenEnabled();
     void deviceWithoutANameIsNotConnected();
+    void nameWaitsKeepTheWindowDrawn();
     void anotherDeviceShowsItsJobs();
     void everyTenthFailedCheckRestartsTheLibrary();
 
@@ -168,6 +169,29 @@ void ConnectionMonitorTest::deviceWithoutANameIsNotConnected()
     QVERIFY(!Form().Connected());
     QCOMPARE(Form().ProgressLabel().text(), QStringLiteral("Not Connected"));
     QVERIFY(Form().ConnectionTimer().isActive());
+}
+
+void ConnectionMonitorTest::nameWaitsKeepTheWindowDrawn()
+{
+    QVERIFY(Form().Initialize());
+    QVERIFY(m_devices->Create("Nameless", ""));
+    QVERIFY(m_devices->Connect("Nameless"));
+    // A timer that fires during the waits checks again, as the connection timer would.
+    bool handled = false;
+    uint64_t nestedWait = 1;
+    QTimer::singleShot(0, &Form(), [&] {
+        handled = true;
+        const uint64_t before = m_fixture->Sleeper.Total;
+        Form().ConnectionCheck();
+        nestedWait = m_fixture->Sleeper.Total - before;
+    });
+    const uint64_t before = m_fixture->Sleeper.Total;
+
+    QVERIFY(!Form().ConnectionCheck());
+
+    QVERIFY(handled);
+    QCOMPARE(nestedWait, uint64_t{0});
+    QVERIFY(m_fixture->Sleeper.Total - before >= 1500);
 }
 
 void ConnectionMonitorTest::anotherDeviceShowsItsJobs()
