@@ -4,11 +4,13 @@
 #include "app/desktop_shortcut.h"
 #include "app/help_pages.h"
 #include "app/job_list_view.h"
-#include "app/main_form.h"
+#include "app/main_form_actions.h"
 #include "app/message_boxes.h"
 #include "app/message_text.h"
 #include "app/options_dialog.h"
+#include "app/shown_device.h"
 #include "app/version_form.h"
+#include "app/window_timers.h"
 #include "common/text_utils.h"
 #include "device/open_ce_folder.h"
 #include "storage/ini_file.h"
@@ -33,34 +35,6 @@ constexpr int kMsgShortcutMade = 1104;
 constexpr const char* kUpdateLibraryName = "libtervane-upkeeper.so";
 constexpr const char* kUpdateFunctionName = "ChangeDeletingOption";
 
-// The connection check and periodic timers stay off while a command reads a job file.
-class TimersPaused final
-{
-public:
-    explicit TimersPaused(TMainForm& form)
-        : m_form(form), m_periodic(form.PeriodicTimer().isActive()),
-          m_connection(form.ConnectionTimer().isActive())
-    {
-        form.PeriodicTimer().stop();
-        form.ConnectionTimer().stop();
-    }
-    ~TimersPaused()
-    {
-        if (m_periodic)
-            m_form.PeriodicTimer().start();
-        if (m_connection)
-            m_form.ConnectionTimer().start();
-        m_form.UpdateCommandStates();
-    }
-    TimersPaused(const TimersPaused&) = delete;
-    TimersPaused& operator=(const TimersPaused&) = delete;
-
-private:
-    TMainForm& m_form;
-    bool m_periodic;
-    bool m_connection;
-};
-
 } // namespace
 
 QString ShortcutDialogTitle(const QString& jobName)
@@ -68,12 +42,11 @@ QString ShortcutDialogTitle(const QString& jobName)
     return QStringLiteral("Make a ShortCut - ") + jobName;
 }
 
-AuxCommands::AuxCommands(TMainForm& form, AuxCommandsSetup setup)
-    : QObject(&form), m_form(form), m_setup(std::move(setup))
+AuxCommands::AuxCommands(AuxCommandsSetup setup) : QObject(setup.Window), m_setup(std::move(setup))
 {
     if (m_setup.ProgramVersion.isEmpty())
         m_setup.ProgramVersion = QStringLiteral(TERVANE_VERSION);
-    const MainFormActions& a = form.Actions();
+    const MainFormActions& a = *m_setup.Actions;
     connect(a.LogShow, &QAction::triggered, this, &AuxCommands::ShowLog);
     for (QAction* open : {a.OpenPCFolder, a.OpenPCFolderPopup})
         connect(open, &QAction::triggered, this, &AuxCommands::OpenPCFolder);
@@ -86,7 +59,7 @@ AuxCommands::AuxCommands(TMainForm& form, AuxCommandsSetup setup)
 
 void AuxCommands::ShowLog()
 {
-    const QString log = ToQ(m_form.Data().SessionLogPath());
+    const QString log = ToQ(m_setup.Data->SessionLogPath());
     if (!QFileInfo(log).isFile())
         return;
     m_setup.Urls->Open(QUrl::fromLocalFile(log));
@@ -94,16 +67,16 @@ void AuxCommands::ShowLog()
 
 bool AuxCommands::SelectedJob(std::string& jobName) const
 {
-    const std::vector<int> rows = m_form.JobList().SelectedRows();
+    const std::vector<int> rows = m_setup.JobList->SelectedRows();
     if (rows.size() != 1)
         return false;
-    jobName = m_form.JobList().Caption(rows.front());
+    jobName = m_setup.JobList->Caption(rows.front());
     return true;
 }
 
 std::string AuxCommands::ReadJobValue(const std::string& jobName, const char* key) const
 {
-    const storage::IniFile job(storage::JobFilePath(m_form.CurrentDeviceFolder(), jobName));
+    const storage::IniFile job(storage::JobFilePath(m_setup.Device->Folder(), jobName));
     return job.ReadStr(storage::kJobSection, key, "");
 }
 
@@ -112,7 +85,7 @@ void AuxCommands::OpenPCFolder()
     std::string job;
     if (!SelectedJob(job))
         return;
-    TimersPaused paused(m_form);
+    TimersPaused paused(*m_setup.Timers, m_setup.AfterPause);
     const std::string folder = ReadJobValue(job, "PCFolder");
     if (!folder.empty())
         m_setup.Urls->Open(QUrl::fromLocalFile(ToQ(folder)));
@@ -123,12 +96,12 @@ void AuxCommands::OpenCEFolder()
     std::string job;
     if (!SelectedJob(job))
         return;
-    TimersPaused paused(m_form);
+    TimersPaused paused(*m_setup.Timers, m_setup.AfterPause);
     const std::string devicePath = storage::CeFolderForRun(ReadJobValue(job, "CeFolder"));
     std::string hostFolder;
     // Only a simulated device has a folder of the PC behind it.
     if (device::OpenCEFolder(devicePath.empty() ? "\\" : devicePath, common::GetWinVer(),
-                             m_form.Rapi(), hostFolder))
+                             *m_setup.Rapi, hostFolder))
         m_setup.Urls->Open(QUrl::fromLocalFile(ToQ(hostFolder)));
 }
 
@@ -145,23 +118,23 @@ void AuxCommands::MakeShortcut()
     request.FileName = ToQ(job) + QStringLiteral(".") + QLatin1String(kShortcutSuffix);
     request.DefaultSuffix = QLatin1String(kShortcutSuffix);
     request.Filter = QStringLiteral("Shortcut Files(*.desktop);;All File(*)");
-    const QString chosen = m_setup.Files->Choose(&m_form, request);
+    const QString chosen = m_setup.Files->Choose(m_setup.Window, request);
     if (chosen.isEmpty())
         return;
 
     const std::string launcher =
         ToStd(QDir(m_setup.ProgramFolder).filePath(QLatin1String(kLauncherName)));
-    const std::string text = DesktopEntryText(launcher, m_form.CurrentDevice(), job);
-    MessageBoxes& boxes = m_form.Boxes();
+    const std::string text = DesktopEntryText(launcher, m_setup.Device->Name(), job);
+    MessageBoxes& boxes = *m_setup.Boxes;
     if (!WriteDesktopShortcut(ToStd(chosen), text)) {
-        boxes.Show(&m_form, ErrorCaption(), QStringLiteral("Save failed!"), BoxIcon::Error,
+        boxes.Show(m_setup.Window, ErrorCaption(), QStringLiteral("Save failed!"), BoxIcon::Error,
                    BoxButtons::Ok);
-        boxes.Show(&m_form, ErrorCaption(), Msg(kMsgShortcutFailed) + chosen, BoxIcon::Error,
+        boxes.Show(m_setup.Window, ErrorCaption(), Msg(kMsgShortcutFailed) + chosen, BoxIcon::Error,
                    BoxButtons::Ok);
         return;
     }
-    if (boxes.Show(&m_form, QStringLiteral("Scceeded"), Msg(kMsgShortcutMade), BoxIcon::Information,
-                   BoxButtons::YesNo) == BoxAnswer::Yes)
+    if (boxes.Show(m_setup.Window, QStringLiteral("Scceeded"), Msg(kMsgShortcutMade),
+                   BoxIcon::Information, BoxButtons::YesNo) == BoxAnswer::Yes)
         m_setup.Urls->Open(QUrl::fromLocalFile(QFileInfo(chosen).absolutePath()));
 }
 
@@ -194,10 +167,10 @@ void AuxCommands::ShowVersion()
     sources.ProgramVersion = m_setup.ProgramVersion;
     sources.ProgramFile = m_setup.ProgramFile;
     sources.RapiLibraryPath = m_setup.RapiLibraryPath;
-    sources.Rapi = &m_form.Rapi();
-    sources.Sleeper = &m_form.Sleeper();
+    sources.Rapi = m_setup.Rapi;
+    sources.Sleeper = m_setup.Sleeper;
     sources.Registry = m_setup.Registry;
-    TAboutBox box(sources, &m_form);
+    TAboutBox box(sources, m_setup.Window);
     box.exec();
 }
 
@@ -210,7 +183,7 @@ void AuxCommands::RunUpdateLibrary()
 {
     QLibrary library(UpdateLibraryPath());
     if (!library.load()) {
-        m_form.Boxes().Show(&m_form, ErrorCaption(), QStringLiteral("failed to load dll."),
+        m_setup.Boxes->Show(m_setup.Window, ErrorCaption(), QStringLiteral("failed to load dll."),
                             BoxIcon::Error, BoxButtons::Ok);
         return;
     }

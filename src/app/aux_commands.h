@@ -9,6 +9,17 @@
 #include <functional>
 #include <string>
 
+class QWidget;
+
+namespace tervane::common {
+class Sleeper;
+}
+namespace tervane::device {
+class TRapiFunc;
+}
+namespace tervane::storage {
+class DataDir;
+}
 namespace tervane::system {
 class Registry;
 }
@@ -16,15 +27,30 @@ class Registry;
 namespace tervane::app {
 
 class HelpPages;
+class JobListView;
+class MessageBoxes;
 class SaveFileChooser;
-class TMainForm;
+class ShownDevice;
 class TOptionForm;
 class UrlOpener;
+struct MainFormActions;
+struct WindowTimers;
 
 inline constexpr int kUpdateBelowVersion = 120;
 
 struct AuxCommandsSetup
 {
+    QWidget* Window = nullptr;
+    const MainFormActions* Actions = nullptr;
+    const JobListView* JobList = nullptr;
+    const ShownDevice* Device = nullptr;
+    const storage::DataDir* Data = nullptr;
+    MessageBoxes* Boxes = nullptr;
+    device::TRapiFunc* Rapi = nullptr;
+    common::Sleeper* Sleeper = nullptr;
+    // Paused while a command reads a job file; afterPause follows (the command states).
+    WindowTimers* Timers = nullptr;
+    std::function<void()> AfterPause;
     UrlOpener* Urls = nullptr;
     SaveFileChooser* Files = nullptr;
     HelpPages* Help = nullptr;
@@ -47,7 +73,7 @@ class AuxCommands final : public QObject
     Q_OBJECT
 
 public:
-    AuxCommands(TMainForm& form, AuxCommandsSetup setup);
+    explicit AuxCommands(AuxCommandsSetup setup);
 
     // Does nothing while the session log does not exist.
     void ShowLog();
@@ -71,7 +97,6 @@ private:
     bool SelectedJob(std::string& jobName) const;
     std::string ReadJobValue(const std::string& jobName, const char* key) const;
 
-    TMainForm& m_form;
     AuxCommandsSetup m_setup;
 };
 

@@ -4,32 +4,64 @@
 // and a restart that fails ends the program.
 #pragma once
 
-#include <QColor>
-
 #include <string>
 
-class QLabel;
+class QTimer;
+
+namespace tervane::common {
+class Sleeper;
+}
+namespace tervane::device {
+class TRapiFunc;
+}
 
 namespace tervane::app {
 
-class DeviceMenu;
-class Scheduler;
-class TMainForm;
+class NotificationArea;
+class ShownDevice;
+struct MainFormActions;
+struct MainFormWidgets;
+struct ProgramSettings;
 
 inline constexpr int kRestartAfterFailedChecks = 10;
 // How long a balloon hint at the tray icon stays at most.
 inline constexpr int kBalloonHintSeconds = 10;
 
-// The text colour of a label, as the connection states draw them.
-QColor LabelColour(const QLabel& label);
-void SetLabelColour(QLabel& label, const QColor& colour);
-// Picture index of the status picture list (kStatusConnected and its kin).
-void ShowStatusPicture(TMainForm& form, int index);
+// What a connection change asks of the window.
+class ConnectionHost
+{
+public:
+    virtual bool Connected() const = 0;
+    virtual void SetConnected(bool connected) = 0;
+    virtual bool Running() const = 0;
+    virtual void SetRunningState(bool running) = 0;
+    // Shows the device's jobs and lists the devices again; false when the program is ending.
+    virtual bool ShowDeviceJobs(const std::string& deviceName) = 0;
+    virtual void BeginCountdown() = 0;
+    // The device library is gone for good: the program ends.
+    virtual void EndForLostLibrary() = 0;
+    virtual void ConnectionChanged(bool connected) = 0;
+    virtual NotificationArea* Tray() const = 0;
+
+protected:
+    ~ConnectionHost() = default;
+};
+
+struct ConnectionMonitorSetup
+{
+    device::TRapiFunc* Rapi = nullptr;
+    common::Sleeper* Sleeper = nullptr;
+    const ProgramSettings* Settings = nullptr;
+    const MainFormActions* Actions = nullptr;
+    const MainFormWidgets* Widgets = nullptr;
+    QTimer* ConnectionTimer = nullptr;
+    const ShownDevice* Device = nullptr;
+};
 
 class ConnectionMonitor final
 {
 public:
-    ConnectionMonitor(TMainForm& form, DeviceMenu& deviceMenu, Scheduler& scheduler);
+    ConnectionMonitor(ConnectionHost& host, const ConnectionMonitorSetup& setup);
 
     // True when a device is connected and its name was read.
     bool Check();
@@ -45,9 +77,8 @@ private:
     // False when the program is ending.
     bool ShowNotConnected();
 
-    TMainForm& m_form;
-    DeviceMenu& m_deviceMenu;
-    Scheduler& m_scheduler;
+    ConnectionHost& m_host;
+    ConnectionMonitorSetup m_setup;
     int m_failedChecks = 0;
     bool m_checking = false;
 };

@@ -1,8 +1,9 @@
 #include "app/device_menu.h"
 
-#include "app/main_form.h"
+#include "app/main_form_actions.h"
 #include "app/message_boxes.h"
 #include "app/message_text.h"
+#include "app/shown_device.h"
 #include "storage/datadir.h"
 
 #include <QAction>
@@ -27,11 +28,11 @@ QString MenuCaption(const std::string& folderName)
 
 } // namespace
 
-DeviceMenu::DeviceMenu(TMainForm& form)
-    : QObject(&form), m_form(form), m_group(new QActionGroup(this))
+DeviceMenu::DeviceMenu(DeviceMenuSetup setup)
+    : QObject(setup.Window), m_setup(std::move(setup)), m_group(new QActionGroup(this))
 {
     m_group->setExclusionPolicy(QActionGroup::ExclusionPolicy::ExclusiveOptional);
-    const MainFormActions& actions = m_form.Actions();
+    const MainFormActions& actions = *m_setup.Actions;
     connect(m_group, &QActionGroup::triggered, this, &DeviceMenu::Choose);
     connect(actions.DeviceMenu, &QMenu::aboutToShow, this, &DeviceMenu::MarkShownDevice);
     connect(actions.DeleteDevice, &QAction::triggered, this, &DeviceMenu::DeleteShownDevice);
@@ -39,13 +40,13 @@ DeviceMenu::DeviceMenu(TMainForm& form)
 
 bool DeviceMenu::Rebuild()
 {
-    QMenu& menu = *m_form.Actions().DeviceMenu;
+    QMenu& menu = *m_setup.Actions->DeviceMenu;
     for (QAction* item : m_group->actions()) {
         menu.removeAction(item);
         delete item;
     }
     std::vector<std::string> names;
-    const storage::DataDirStatus status = m_form.Data().ListDeviceFolders(names);
+    const storage::DataDirStatus status = m_setup.Data->ListDeviceFolders(names);
     // The item keeps the folder name itself, so that a name holding '&' finds its folder.
     for (const std::string& name : names) {
         auto* item = new QAction(MenuCaption(name), m_group);
@@ -55,10 +56,10 @@ bool DeviceMenu::Rebuild()
     }
     MarkShownDevice();
     if (!status.Ok) {
-        m_form.Boxes().Show(&m_form, ErrorCaption(), FormatMsg(status.Message, {ToQ(status.Path)}),
-                            BoxIcon::Error, BoxButtons::Ok);
-        m_form.SetClosing(true);
-        m_form.close();
+        m_setup.Boxes->Show(m_setup.Window, ErrorCaption(),
+                            FormatMsg(status.Message, {ToQ(status.Path)}), BoxIcon::Error,
+                            BoxButtons::Ok);
+        Q_EMIT cannotGoOn();
         return false;
     }
     return true;
@@ -71,23 +72,23 @@ void DeviceMenu::Choose(QAction* item)
     const QString name = item->data().isValid()
                              ? item->data().toString()
                              : ToQ(storage::StripFirstAmpersand(ToStd(item->text())));
-    m_form.LoadDeviceJobs(ToStd(name));
+    m_setup.Device->Load(ToStd(name));
     MarkShownDevice();
 }
 
 void DeviceMenu::DeleteShownDevice()
 {
-    const std::string name = m_form.CurrentDevice();
-    if (!m_form.HasCurrentDevice() || m_form.Connected())
+    const std::string name = m_setup.Device->Name();
+    if (!m_setup.Device->Has() || m_setup.Connected())
         return;
-    const BoxAnswer answer =
-        m_form.Boxes().Show(&m_form, WarningCaption(), FormatMsg(kMsgDeleteDevice, {ToQ(name)}),
-                            BoxIcon::Warning, BoxButtons::YesNo);
+    const BoxAnswer answer = m_setup.Boxes->Show(m_setup.Window, WarningCaption(),
+                                                 FormatMsg(kMsgDeleteDevice, {ToQ(name)}),
+                                                 BoxIcon::Warning, BoxButtons::YesNo);
     if (answer != BoxAnswer::Yes)
         return;
-    m_form.Data().DeleteDeviceRecords(name);
+    m_setup.Data->DeleteDeviceRecords(name);
     // The item stays until the menu is built again at the next connection.
-    m_form.ClearCurrentDevice();
+    m_setup.Device->Clear();
 }
 
 QAction* DeviceMenu::Item(const std::string& deviceName) const
@@ -101,7 +102,7 @@ QAction* DeviceMenu::Item(const std::string& deviceName) const
 
 void DeviceMenu::MarkShownDevice()
 {
-    QAction* shown = Item(storage::DeviceFolderName(m_form.CurrentDevice()));
+    QAction* shown = Item(storage::DeviceFolderName(m_setup.Device->Name()));
     for (QAction* item : m_group->actions())
         item->setChecked(item == shown);
 }

@@ -5,24 +5,43 @@
 
 #include <QObject>
 
+#include <functional>
 #include <string>
 
 class QAction;
 class QActionGroup;
+class QWidget;
+
+namespace tervane::storage {
+class DataDir;
+}
 
 namespace tervane::app {
 
-class TMainForm;
+class MessageBoxes;
+class ShownDevice;
+struct MainFormActions;
+
+struct DeviceMenuSetup
+{
+    QWidget* Window = nullptr;
+    const MainFormActions* Actions = nullptr;
+    storage::DataDir* Data = nullptr;
+    MessageBoxes* Boxes = nullptr;
+    ShownDevice* Device = nullptr;
+    // A connected device's records are not deleted.
+    std::function<bool()> Connected;
+};
 
 class DeviceMenu final : public QObject
 {
     Q_OBJECT
 
 public:
-    explicit DeviceMenu(TMainForm& form);
+    explicit DeviceMenu(DeviceMenuSetup setup);
 
     // Lists the device folders again. False when a folder's marker cannot be created: message
-    // 1001 has been shown and the program is ending.
+    // 1001 has been shown and cannotGoOn is signalled.
     bool Rebuild();
     // Shows the jobs of the device of an item.
     void Choose(QAction* item);
@@ -32,11 +51,14 @@ public:
     // The item of a device, or null.
     QAction* Item(const std::string& deviceName) const;
 
+Q_SIGNALS:
+    void cannotGoOn();
+
 private:
     // The shown device's item is the checked one.
     void MarkShownDevice();
 
-    TMainForm& m_form;
+    DeviceMenuSetup m_setup;
     QActionGroup* m_group;
 };
 

@@ -2,80 +2,51 @@
 
 #include "app/aux_commands.h"
 #include "app/aux_services.h"
-#include "app/connection_monitor.h"
 #include "app/device_menu.h"
 #include "app/fallback_dialogs.h"
-#include "app/gui_run_observer.h"
 #include "app/fallback_url_opener.h"
-#include "controls/stream_bar.h"
 #include "app/help_pages.h"
 #include "app/job_list_view.h"
+#include "app/main_form_layout.h"
 #include "app/message_boxes.h"
 #include "app/message_text.h"
 #include "app/notification_area.h"
 #include "app/options_dialog.h"
 #include "app/registration_control.h"
 #include "app/registration_watch.h"
+#include "app/run_control.h"
 #include "app/run_view.h"
-#include "app/scheduler.h"
+#include "app/scheduler_light.h"
+#include "app/shown_device.h"
 #include "app/tick_clock.h"
-#include "app/tray_pictures.h"
-#include "device/device_name.h"
+#include "controls/stream_bar.h"
 #include "device/rapi_func.h"
 #include "engine/job_exec.h"
 #include "storage/ini_file.h"
 #include "storage/job_folder.h"
-#include "system/shutdown.h"
 
 #include <QAction>
-#include <QCheckBox>
 #include <QCloseEvent>
-#include <QCoreApplication>
-#include <QCursor>
 #include <QFileInfo>
 #include <QGuiApplication>
-#include <QHBoxLayout>
-#include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
-#include <QMenuBar>
 #include <QScreen>
-#include <QStatusBar>
-#include <QStyle>
-#include <QThread>
 #include <QToolButton>
-#include <QVBoxLayout>
 
 #include <algorithm>
-#include <filesystem>
-#include <system_error>
 
 namespace tervane::app {
 
 namespace {
 
-constexpr int kMsgNotConnected = 1000;
-constexpr int kMsgCannotCreate = 1001;
 constexpr int kMsgSearchingTargets = 1013;
 constexpr int kMsgSynchronizing = 1016;
 constexpr int kMsgSyncStopped = 1025;
-constexpr int kMsgErrorLogMissing = 1039;
-constexpr int kMsgDeleteOne = 1041;
-constexpr int kMsgCannotUndo = 1042;
-constexpr int kMsgDeleteSeveral = 1043;
 constexpr int kMsgConnected = 1053;
-constexpr int kMsgAllJobs = 1089;
-constexpr int kMsgSelectedJobs = 1090;
-constexpr int kMsgStop = 1091;
-constexpr int kMsgOption = 1092;
 constexpr int kMsgSyncEnds = 1105;
-constexpr int kMsgNoFolderName = 1201;
 
-constexpr int kConnectionCheckMs = 4000;
-constexpr int kPeriodicMs = 5000;
-constexpr int kCountdownMs = 5000;
 constexpr int kBalloonSeconds = 10;
-constexpr int kStatusPictureSize = 36;
 
 // The binding's failures as message boxes of the main window.
 class BoxRapiNotifier final : public device::RapiNotifier
@@ -96,67 +67,7 @@ private:
     QWidget* m_owner;
 };
 
-QAction* NewAction(QObject* parent, const char* name, const QString& text,
-                   const QKeySequence& shortcut = {})
-{
-    auto* action = new QAction(text, parent);
-    action->setObjectName(QString::fromLatin1(name));
-    if (!shortcut.isEmpty())
-        action->setShortcut(shortcut);
-    return action;
-}
-
-QToolButton* NewButton(const char* name, const char* iconName)
-{
-    auto* button = new QToolButton;
-    button->setObjectName(QString::fromLatin1(name));
-    button->setIcon(ToolbarIcon(iconName));
-    button->setAutoRaise(true);
-    return button;
-}
-
-bool FileExists(const std::string& path)
-{
-    std::error_code error;
-    return std::filesystem::exists(path, error);
-}
-
 } // namespace
-
-// Switches the connection check and periodic timers off while a job dialog is open, and back on
-// as they were.
-class TMainForm::TimerPause final
-{
-public:
-    explicit TimerPause(TMainForm& form)
-        : m_form(form), m_periodic(form.m_periodicTimer.isActive()),
-          m_connection(form.m_connectionTimer.isActive())
-    {
-        form.m_periodicTimer.stop();
-        form.m_connectionTimer.stop();
-    }
-    ~TimerPause() { Restore(); }
-    TimerPause(const TimerPause&) = delete;
-    TimerPause& operator=(const TimerPause&) = delete;
-
-    void Restore()
-    {
-        if (m_restored)
-            return;
-        m_restored = true;
-        if (m_periodic)
-            m_form.m_periodicTimer.start();
-        if (m_connection)
-            m_form.m_connectionTimer.start();
-        m_form.UpdateCommandStates();
-    }
-
-private:
-    TMainForm& m_form;
-    bool m_periodic;
-    bool m_connection;
-    bool m_restored = false;
-};
 
 TMainForm::TMainForm(MainFormServices services, MainFormPaths paths, QWidget* parent)
     : QMainWindow(parent), m_services(std::move(services)), m_paths(std::move(paths)),
@@ -182,15 +93,6 @@ TMainForm::TMainForm(MainFormServices services, MainFormPaths paths, QWidget* pa
         m_fallbackPause = std::make_unique<PlainPauseQuestion>();
         m_services.Pause = m_fallbackPause.get();
     }
-    m_runContext = new QObject(this);
-
-    BuildActions();
-    BuildMenus();
-    BuildStatusArea();
-    ConnectCommands();
-    m_deviceMenu = new DeviceMenu(*this);
-    m_scheduler = new Scheduler(*this);
-    m_monitor = std::make_unique<ConnectionMonitor>(*this, *m_deviceMenu, *m_scheduler);
     if (m_services.Urls == nullptr) {
         m_desktopUrls = std::make_unique<DesktopUrlOpener>();
         m_services.Urls = m_desktopUrls.get();
@@ -202,28 +104,10 @@ TMainForm::TMainForm(MainFormServices services, MainFormPaths paths, QWidget* pa
         m_fallbackFiles = std::make_unique<DialogSaveFileChooser>();
         m_services.Files = m_fallbackFiles.get();
     }
-    const QString programFolder = QFileInfo(ToQ(m_paths.ProgramPath)).absolutePath();
-    m_help = std::make_unique<HelpPages>(m_paths.HelpFolder.empty()
-                                             ? DefaultHelpFolder(programFolder)
-                                             : ToQ(m_paths.HelpFolder),
-                                         m_paths.JapaneseHelp, *m_services.Urls);
-    AuxCommandsSetup aux;
-    aux.Urls = m_services.Urls;
-    aux.Files = m_services.Files;
-    aux.Help = m_help.get();
-    aux.Registry = m_services.Registry;
-    aux.ProgramFolder = programFolder;
-    aux.ProgramFile = ToQ(m_paths.ProgramPath);
-    aux.RapiLibraryPath = m_paths.RapiLibraryPath;
-    m_aux = new AuxCommands(*this, aux);
 
-    m_connectionTimer.setInterval(kConnectionCheckMs);
-    m_periodicTimer.setInterval(kPeriodicMs);
-    m_countdownTimer.setInterval(kCountdownMs);
-    m_countdownTimer.setSingleShot(true);
-    connect(&m_connectionTimer, &QTimer::timeout, this, &TMainForm::ConnectionTimerTick);
-    connect(&m_periodicTimer, &QTimer::timeout, this, &TMainForm::PeriodicTimerTick);
-    connect(&m_countdownTimer, &QTimer::timeout, this, &TMainForm::CountdownTimerTick);
+    BuildMainFormLayout(*this, m_actions, m_widgets);
+    CreatePieces();
+    ConnectCommands();
 
     resize(620, 400);
     ShowToolbar(m_settings.ToolBarShow);
@@ -234,231 +118,104 @@ TMainForm::TMainForm(MainFormServices services, MainFormPaths paths, QWidget* pa
 
 TMainForm::~TMainForm()
 {
-    m_destroying = true;
-    m_connectionTimer.stop();
-    m_periodicTimer.stop();
-    m_countdownTimer.stop();
-    if (m_exec) {
-        // Serve the calls the worker is waiting for until it has ended; nothing else runs.
-        m_exec->Terminate();
-        while (!m_runObserver->Ended()) {
-            QCoreApplication::sendPostedEvents(m_runContext);
-            QThread::yieldCurrentThread();
-        }
-        m_exec->WaitFor();
-        QCoreApplication::removePostedEvents(m_runContext);
-        m_exec.reset();
-        m_runObserver.reset();
-        m_runView.reset();
-    }
+    m_timers.Connection.stop();
+    m_timers.Periodic.stop();
+    m_timers.Countdown.stop();
+    // A run still going on ends here, while the window it reports to exists.
+    m_runs.reset();
 }
 
-// ---------------------------------------------------------------------------------------------
-// Building the window
-
-void TMainForm::BuildActions()
+void TMainForm::CreatePieces()
 {
-    MainFormActions& a = m_actions;
-    a.DeleteDevice = NewAction(this, "miDeleteDevice", tr("&Delete Device Setting"),
-                               QKeySequence(Qt::SHIFT | Qt::Key_Delete));
-    a.Exit = NewAction(this, "Exit1", tr("E&xit"));
-    a.RunAll = NewAction(this, "Sync1", tr("Synchronize &All Jobs"),
-                         QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_J));
-    a.RunSelected = NewAction(this, "Sync2", tr("Synchronize &Selected Jobs"),
-                              QKeySequence(Qt::CTRL | Qt::Key_J));
-    a.Edit = NewAction(this, "Edit", tr("&Edit"), QKeySequence(Qt::CTRL | Qt::Key_E));
-    a.Add = NewAction(this, "Add", tr("&Add"), QKeySequence(Qt::CTRL | Qt::Key_A));
-    a.Delete = NewAction(this, "Delete", tr("&Delete"), QKeySequence(Qt::Key_Delete));
-    a.Copy = NewAction(this, "Copy", tr("&Copy"), QKeySequence(Qt::CTRL | Qt::Key_C));
-    a.Paste = NewAction(this, "Paste", tr("&Paste"), QKeySequence(Qt::CTRL | Qt::Key_V));
-    a.ShowToolbar = NewAction(this, "ShowToobar", tr("&Toolbar"));
-    a.ShowToolbar->setCheckable(true);
-    a.ShowCaption = NewAction(this, "ShowCaption", tr("&Caption"));
-    a.ShowCaption->setCheckable(true);
-    a.Option = NewAction(this, "Option1", tr("&Option..."), QKeySequence(Qt::CTRL | Qt::Key_O));
-    a.LogShow = NewAction(this, "LogShow", tr("Show Log"), QKeySequence(Qt::CTRL | Qt::Key_L));
-    a.OpenPCFolder = NewAction(this, "OpenPCFolder1", tr("Open &PC Folder"),
-                               QKeySequence(Qt::CTRL | Qt::Key_P));
-    a.OpenCEFolder = NewAction(this, "OpenCEFolder1", tr("Open &CE Folder"));
-    a.MakeShortCut = NewAction(this, "MakeShortCut", tr("Make a &ShortCut"));
-    a.Help = NewAction(this, "Help2", tr("&Help"), QKeySequence(Qt::Key_F1));
-    a.Version = NewAction(this, "V1", tr("&Version Info"));
+    m_device = new ShownDevice(m_dataDir, *m_widgets.JobList, *m_widgets.DeviceLabel,
+                               *m_services.Boxes, *this);
+    connect(m_device, &ShownDevice::jobsListed, this, [this] {
+        RestartCountdownBase();
+        UpdateCommandStates();
+    });
+    connect(m_device, &ShownDevice::cannotGoOn, this, &TMainForm::EndForFailure);
 
-    a.JobEdit = NewAction(this, "JobEdit", tr("&Edit"));
-    a.JobDelete = NewAction(this, "JobDelete", tr("&Delete"));
-    a.JobCopy = NewAction(this, "JobCopy", tr("&Copy"));
-    a.JobPaste = NewAction(this, "JobPaste", tr("&Paste"));
-    a.OpenPCFolderPopup = NewAction(this, "OpenPCFolder2", tr("Open &PC Folder"));
-    a.OpenCEFolderPopup = NewAction(this, "OpenCEFolder2", tr("Open &CE Folder"));
-    a.ItemUp = NewAction(this, "ItemUp", tr("Move &Up"));
-    a.ItemDown = NewAction(this, "ItemDown", tr("Move Do&wn"));
-}
+    JobCommandsSetup commands;
+    commands.JobList = m_widgets.JobList;
+    commands.Actions = &m_actions;
+    commands.Timers = &m_timers;
+    commands.Device = m_device;
+    commands.Boxes = m_services.Boxes;
+    commands.ErrorLog = m_services.ErrorLog;
+    commands.JobEditor = m_services.JobEditor;
+    JobCommandsHost& commandsHost = *this;
+    m_jobCommands = std::make_unique<JobCommands>(commandsHost, commands, *this);
 
-void TMainForm::BuildMenus()
-{
-    MainFormActions& a = m_actions;
-    a.FileMenu = menuBar()->addMenu(tr("&File"));
-    a.DeviceMenu = a.FileMenu->addMenu(tr("&Select Device"));
-    a.DeviceMenu->setObjectName(QStringLiteral("miSelDevice"));
-    a.DeviceMenu->menuAction()->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
-    a.FileMenu->addAction(a.DeleteDevice);
-    a.FileMenu->addSeparator();
-    a.FileMenu->addAction(a.Exit);
+    RunControlSetup runs;
+    runs.Window = this;
+    runs.Widgets = &m_widgets;
+    runs.Rapi = m_rapi.get();
+    runs.Sleeper = m_services.Sleeper;
+    runs.RecycleBin = m_services.RecycleBin;
+    runs.Boxes = m_services.Boxes;
+    runs.Power = m_services.Power;
+    runs.Data = &m_dataDir;
+    runs.Device = m_device;
+    runs.Settings = &m_settings;
+    runs.WarningBalloon = [this](const QString& text) { ShowBalloonText(text, true); };
+    m_runs = std::make_unique<RunControl>(
+        runs, RunWindows{m_services.Detail, m_services.Pause, m_services.Conversion});
+    connect(m_runs.get(), &RunControl::ended, this, &TMainForm::OnRunEnded);
 
-    a.JobMenu = menuBar()->addMenu(tr("&Job"));
-    a.JobMenu->addAction(a.RunAll);
-    a.JobMenu->addAction(a.RunSelected);
-    a.JobMenu->addSeparator();
-    a.JobMenu->addAction(a.Edit);
-    a.JobMenu->addAction(a.Add);
-    a.JobMenu->addAction(a.Delete);
-    a.JobMenu->addSeparator();
-    a.JobMenu->addAction(a.Copy);
-    a.JobMenu->addAction(a.Paste);
+    DeviceMenuSetup devices;
+    devices.Window = this;
+    devices.Actions = &m_actions;
+    devices.Data = &m_dataDir;
+    devices.Boxes = m_services.Boxes;
+    devices.Device = m_device;
+    devices.Connected = [this] { return m_connected; };
+    m_deviceMenu = new DeviceMenu(devices);
+    connect(m_deviceMenu, &DeviceMenu::cannotGoOn, this, &TMainForm::EndForFailure);
 
-    a.ViewMenu = menuBar()->addMenu(tr("&View"));
-    a.ViewMenu->addAction(a.ShowToolbar);
-    a.ViewMenu->addAction(a.ShowCaption);
+    SchedulerSetup schedule;
+    schedule.Window = this;
+    schedule.Settings = &m_settings;
+    schedule.Widgets = &m_widgets;
+    schedule.Timers = &m_timers;
+    schedule.Device = m_device;
+    schedule.Clock = m_services.Clock;
+    m_scheduler = new Scheduler(*this, schedule, this);
+    connect(this, &TMainForm::periodicCheckChanged, &m_scheduler->Light(), &IndicatorLight::SetOn);
 
-    a.ToolMenu = menuBar()->addMenu(tr("&Tool"));
-    a.ToolMenu->addAction(a.Option);
-    a.ToolMenu->addAction(a.LogShow);
-    a.ToolMenu->addSeparator();
-    a.ToolMenu->addAction(a.OpenPCFolder);
-    a.ToolMenu->addAction(a.OpenCEFolder);
-    a.ShortcutMenu = a.ToolMenu->addMenu(tr("Task&mere"));
-    a.ShortcutMenu->setObjectName(QStringLiteral("Taskmere"));
-    a.ShortcutMenu->addAction(a.MakeShortCut);
+    ConnectionMonitorSetup monitor;
+    monitor.Rapi = m_rapi.get();
+    monitor.Sleeper = m_services.Sleeper;
+    monitor.Settings = &m_settings;
+    monitor.Actions = &m_actions;
+    monitor.Widgets = &m_widgets;
+    monitor.ConnectionTimer = &m_timers.Connection;
+    monitor.Device = m_device;
+    ConnectionHost& monitorHost = *this;
+    m_monitor = std::make_unique<ConnectionMonitor>(monitorHost, monitor);
 
-    a.HelpMenu = menuBar()->addMenu(tr("&Help"));
-    a.HelpMenu->addAction(a.Help);
-    a.HelpMenu->addAction(a.Version);
-
-    a.JobPopup = new QMenu(this);
-    a.JobPopup->setObjectName(QStringLiteral("pmJobControl"));
-    a.JobPopup->addAction(a.JobEdit);
-    a.JobPopup->addAction(a.JobDelete);
-    a.JobPopup->addSeparator();
-    a.JobPopup->addAction(a.JobCopy);
-    a.JobPopup->addAction(a.JobPaste);
-    a.JobPopup->addSeparator();
-    a.JobPopup->addAction(a.OpenPCFolderPopup);
-    a.JobPopup->addAction(a.OpenCEFolderPopup);
-    a.JobPopup->addSeparator();
-    a.JobPopup->addAction(a.ItemUp);
-    a.JobPopup->addAction(a.ItemDown);
-}
-
-void TMainForm::BuildToolbar()
-{
-    MainFormActions& a = m_actions;
-    m_headPanel = new QWidget;
-    m_headPanel->setObjectName(QStringLiteral("pnHead"));
-    a.RunAllButton = NewButton("btSync1", kIconRunAll);
-    a.RunSelectedButton = NewButton("btSync2", kIconRunSelected);
-    a.StopButton = NewButton("btStop", kIconStop);
-    a.OptionButton = NewButton("btOption", kIconOptions);
-    m_ledPanel = new QWidget;
-    m_ledPanel->setObjectName(QStringLiteral("pnLed"));
-    m_ledPanel->setToolTip(tr("Periodical Check"));
-    m_ledPanel->setFixedWidth(24);
-
-    auto* layout = new QHBoxLayout(m_headPanel);
-    layout->setContentsMargins(2, 2, 2, 2);
-    layout->setSpacing(2);
-    layout->addWidget(a.RunAllButton);
-    layout->addWidget(a.RunSelectedButton);
-    layout->addWidget(a.StopButton);
-    layout->addWidget(a.OptionButton);
-    layout->addStretch();
-    layout->addWidget(m_ledPanel);
-}
-
-void TMainForm::BuildStatusArea()
-{
-    BuildToolbar();
-
-    auto* top = new QWidget;
-    top->setObjectName(QStringLiteral("pnTop"));
-    m_deviceLabel = new QLabel(ToQ(m_currentDevice));
-    m_deviceLabel->setObjectName(QStringLiteral("lbDevice"));
-    QFont deviceFont = m_deviceLabel->font();
-    deviceFont.setBold(true);
-    deviceFont.setPointSizeF(deviceFont.pointSizeF() * 1.4);
-    m_deviceLabel->setFont(deviceFont);
-    // Device names come from the device: never markup.
-    m_deviceLabel->setTextFormat(Qt::PlainText);
-    m_progressLabel = new QLabel;
-    m_progressLabel->setObjectName(QStringLiteral("lbProgress"));
-    m_progressLabel->setTextFormat(Qt::PlainText);
-    m_runProgress = new controls::TStreamBar;
-    m_runProgress->setObjectName(QStringLiteral("ProgressBar"));
-    m_runProgress->SetInterval(100);
-    m_runProgress->SetStep(5);
-    m_runProgress->SetBackColor(Qt::white);
-    m_runProgress->SetForeColor(QColor(0, 0, 128)); // navy
-    m_runProgress->SetMax(100);
-    m_runProgress->SetRandomColor(true);
-    m_runProgress->setFixedHeight(20);
-    m_runProgress->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    m_fileProgress = new controls::TStreamBar;
-    m_fileProgress->setObjectName(QStringLiteral("ProgressBarFile"));
-    m_fileProgress->SetInterval(100);
-    m_fileProgress->SetStep(5);
-    m_fileProgress->SetBackColor(Qt::white);
-    m_fileProgress->SetForeColor(QColor(128, 0, 128)); // purple
-    m_fileProgress->SetMax(100);
-    m_fileProgress->SetBlockDraw(false);
-    m_fileProgress->setFixedHeight(5);
-    m_fileProgress->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    m_fileProgress->hide();
-    m_remainLabel = new QLabel;
-    m_remainLabel->setObjectName(QStringLiteral("lbRemain"));
-    m_remainLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    m_statusPicture = new QLabel;
-    m_statusPicture->setObjectName(QStringLiteral("imStatus"));
-    m_statusPicture->setFixedSize(kStatusPictureSize, kStatusPictureSize);
-
-    auto* texts = new QVBoxLayout;
-    texts->addWidget(m_deviceLabel);
-    texts->addWidget(m_progressLabel);
-    texts->addWidget(m_runProgress);
-    texts->addWidget(m_fileProgress);
-    auto* topLayout = new QHBoxLayout(top);
-    topLayout->setContentsMargins(8, 4, 16, 4);
-    topLayout->addLayout(texts, 1);
-    topLayout->addWidget(m_remainLabel);
-    topLayout->addWidget(m_statusPicture);
-
-    m_shutDownPanel = new QWidget;
-    m_shutDownPanel->setObjectName(QStringLiteral("pnShutDown"));
-    m_shutDownPanel->setAutoFillBackground(true);
-    QPalette white = m_shutDownPanel->palette();
-    white.setColor(QPalette::Window, Qt::white);
-    m_shutDownPanel->setPalette(white);
-    m_shutDownCheck = new QCheckBox(tr("Shut down the computer when this run ends."));
-    m_shutDownCheck->setObjectName(QStringLiteral("cbShutDown"));
-    auto* shutDownLayout = new QHBoxLayout(m_shutDownPanel);
-    shutDownLayout->setContentsMargins(8, 4, 8, 4);
-    shutDownLayout->addWidget(m_shutDownCheck);
-    m_shutDownPanel->hide();
-
-    m_jobList = new JobListView;
-
-    auto* central = new QWidget;
-    auto* layout = new QVBoxLayout(central);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    layout->addWidget(m_headPanel);
-    layout->addWidget(top);
-    layout->addWidget(m_shutDownPanel);
-    layout->addWidget(m_jobList, 1);
-    setCentralWidget(central);
-
-    m_fileLabel = new QLabel;
-    m_fileLabel->setObjectName(QStringLiteral("FileLabel1"));
-    m_fileLabel->setTextFormat(Qt::PlainText);
-    statusBar()->addWidget(m_fileLabel, 1);
+    const QString programFolder = QFileInfo(ToQ(m_paths.ProgramPath)).absolutePath();
+    m_help = std::make_unique<HelpPages>(
+        m_paths.HelpFolder.empty() ? DefaultHelpFolder(programFolder) : ToQ(m_paths.HelpFolder),
+        m_paths.JapaneseHelp, *m_services.Urls);
+    AuxCommandsSetup aux;
+    aux.Window = this;
+    aux.Actions = &m_actions;
+    aux.JobList = m_widgets.JobList;
+    aux.Device = m_device;
+    aux.Data = &m_dataDir;
+    aux.Boxes = m_services.Boxes;
+    aux.Rapi = m_rapi.get();
+    aux.Sleeper = m_services.Sleeper;
+    aux.Timers = &m_timers;
+    aux.AfterPause = [this] { UpdateCommandStates(); };
+    aux.Urls = m_services.Urls;
+    aux.Files = m_services.Files;
+    aux.Help = m_help.get();
+    aux.Registry = m_services.Registry;
+    aux.ProgramFolder = programFolder;
+    aux.ProgramFile = ToQ(m_paths.ProgramPath);
+    aux.RapiLibraryPath = m_paths.RapiLibraryPath;
+    m_aux = new AuxCommands(aux);
 }
 
 void TMainForm::ConnectCommands()
@@ -471,32 +228,12 @@ void TMainForm::ConnectCommands()
     connect(a.StopButton, &QToolButton::clicked, this, &TMainForm::StopClick);
     connect(a.Option, &QAction::triggered, this, &TMainForm::ShowOptions);
     connect(a.OptionButton, &QToolButton::clicked, this, &TMainForm::ShowOptions);
-    connect(a.Add, &QAction::triggered, this, &TMainForm::AddClick);
-    for (QAction* edit : {a.Edit, a.JobEdit})
-        connect(edit, &QAction::triggered, this, &TMainForm::EditClick);
-    for (QAction* remove : {a.Delete, a.JobDelete})
-        connect(remove, &QAction::triggered, this, &TMainForm::DeleteClick);
-    for (QAction* copy : {a.Copy, a.JobCopy})
-        connect(copy, &QAction::triggered, this, &TMainForm::CopyClick);
-    for (QAction* paste : {a.Paste, a.JobPaste})
-        connect(paste, &QAction::triggered, this, &TMainForm::PasteClick);
-    connect(a.ItemUp, &QAction::triggered, this, &TMainForm::MoveUp);
-    connect(a.ItemDown, &QAction::triggered, this, &TMainForm::MoveDown);
     connect(a.ShowToolbar, &QAction::triggered, this, &TMainForm::ShowToolbar);
     connect(a.ShowCaption, &QAction::triggered, this, &TMainForm::ShowCaptions);
     connect(a.Exit, &QAction::triggered, this, &TMainForm::EndProgram);
-
-    connect(m_jobList, &QTreeWidget::itemSelectionChanged, this,
-            &TMainForm::UpdateCommandStates);
-    connect(m_jobList, &QTreeWidget::itemDoubleClicked, this, [this] {
-        if (m_actions.JobMenu->isEnabled())
-            EditClick();
-    });
-    connect(m_jobList, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
-        ShowJobPopup(m_jobList->viewport()->mapToGlobal(pos));
-    });
-    connect(m_jobList, &JobListView::errorLinkClicked, this,
-            [this](int row) { OpenErrorLog(row, QCursor::pos()); });
+    connect(&m_timers.Connection, &QTimer::timeout, this, &TMainForm::ConnectionTimerTick);
+    connect(&m_timers.Periodic, &QTimer::timeout, this, &TMainForm::PeriodicTimerTick);
+    connect(&m_timers.Countdown, &QTimer::timeout, this, &TMainForm::CountdownTimerTick);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -505,32 +242,36 @@ void TMainForm::ConnectCommands()
 bool TMainForm::Initialize()
 {
     m_firstAutomaticRun = true;
-    m_clipboard.clear();
+    m_jobCommands->ClearClipboard();
     if (!m_rapi->RapiInit()) {
-        m_closing = true;
-        close();
+        EndForFailure();
         return false;
     }
     try {
-        m_progressLabel->clear();
+        m_widgets.ProgressLabel->clear();
         if (m_notification != nullptr)
             m_notification->SetTrayState(TrayState::NotConnected);
         if (!m_deviceMenu->Rebuild())
             return false;
         LoadSettings();
-        if (m_closing)
+        if (Closing())
             return false;
         if (m_settings.ProgramVersion != 0 && m_settings.ProgramVersion < kUpdateBelowVersion)
             m_aux->RunUpdateLibrary();
         m_dataDir.PrepareWorkFolder();
         ConnectionCheck();
-        m_connectionTimer.start();
+        m_timers.Connection.start();
     } catch (const std::exception&) {
-        m_closing = true;
-        close();
+        EndForFailure();
         return false;
     }
-    return !m_closing;
+    return !Closing();
+}
+
+void TMainForm::EndForFailure()
+{
+    SetClosing(true);
+    close();
 }
 
 void TMainForm::CreateOptionForm()
@@ -547,8 +288,8 @@ void TMainForm::LoadSettings()
     m_settings.Load(file);
     m_settingsLoaded = true;
     ReadWindowPlace();
-    m_jobList->SetColumnWidths({m_settings.ColumnNameWidth, m_settings.ColumnPathWidth,
-                                m_settings.ColumnModeWidth, m_settings.ColumnStatusWidth});
+    m_widgets.JobList->SetColumnWidths({m_settings.ColumnNameWidth, m_settings.ColumnPathWidth,
+                                        m_settings.ColumnModeWidth, m_settings.ColumnStatusWidth});
     ShowToolbar(m_settings.ToolBarShow);
     ShowCaptions(m_settings.CaptionShow);
     SetPeriodicCheck(m_settings.PeriodicalCheck);
@@ -577,7 +318,7 @@ bool TMainForm::SaveSettings()
     m_settings.MainFormPos = {x(), y()};
     m_settings.MainFormSize = {width(), height()};
     m_settings.MainFormShow = isVisible() && !isMinimized();
-    const auto widths = m_jobList->ColumnWidths();
+    const auto widths = m_widgets.JobList->ColumnWidths();
     m_settings.ColumnNameWidth = widths[kColumnName];
     m_settings.ColumnPathWidth = widths[kColumnPath];
     m_settings.ColumnModeWidth = widths[kColumnMode];
@@ -589,7 +330,7 @@ bool TMainForm::SaveSettings()
     // A dialog never shown has no place of its own to keep.
     if (m_optionForm != nullptr && m_optionFormPlaced)
         m_settings.OptionFormPos = {m_optionForm->x(), m_optionForm->y()};
-    m_settings.LastDeviceName = HasCurrentDevice() ? m_currentDevice : std::string();
+    m_settings.LastDeviceName = HasCurrentDevice() ? m_device->Name() : std::string();
     try {
         storage::IniFile file(m_settingsPath);
         m_settings.Save(file);
@@ -653,10 +394,10 @@ void TMainForm::ShowOptions()
 {
     if (m_optionForm == nullptr)
         CreateOptionForm();
-    const bool periodicWasOn = m_periodicTimer.isActive();
-    const bool connectionWasOn = m_connectionTimer.isActive();
-    m_periodicTimer.stop();
-    m_connectionTimer.stop();
+    const bool periodicWasOn = m_timers.Periodic.isActive();
+    const bool connectionWasOn = m_timers.Connection.isActive();
+    m_timers.Periodic.stop();
+    m_timers.Connection.stop();
 
     // Placed at its first showing: before that the main window may not have its place yet.
     if (!m_optionFormPlaced) {
@@ -696,57 +437,44 @@ void TMainForm::ShowOptions()
     } else {
         RestartCountdownBase();
         if (periodicWasOn) {
-            m_periodicTimer.start();
+            m_timers.Periodic.start();
             PeriodicTimerTick();
         }
     }
     if (connectionWasOn)
-        m_connectionTimer.start();
+        m_timers.Connection.start();
 }
 
 void TMainForm::ShowToolbar(bool show)
 {
     m_settings.ToolBarShow = show;
     m_actions.ShowToolbar->setChecked(show);
-    m_headPanel->setVisible(show);
+    m_widgets.HeadPanel->setVisible(show);
     m_actions.ShowCaption->setEnabled(show);
 }
 
 void TMainForm::ShowCaptions(bool show)
 {
     m_settings.CaptionShow = show;
-    m_actions.ShowCaption->setChecked(show);
-    struct ButtonLook
-    {
-        QToolButton* Button;
-        int Message;
-        int Width;
-    };
-    const ButtonLook looks[] = {{m_actions.RunAllButton, kMsgAllJobs, 90},
-                                {m_actions.RunSelectedButton, kMsgSelectedJobs, 94},
-                                {m_actions.StopButton, kMsgStop, 84},
-                                {m_actions.OptionButton, kMsgOption, 90}};
-    for (const ButtonLook& look : looks) {
-        look.Button->setText(show ? Msg(look.Message) : QString());
-        look.Button->setToolTip(Msg(look.Message));
-        look.Button->setToolButtonStyle(show ? Qt::ToolButtonTextUnderIcon
-                                             : Qt::ToolButtonIconOnly);
-        look.Button->setFixedSize(show ? look.Width : 50, show ? 43 : 30);
-    }
-    m_headPanel->setFixedHeight(show ? 49 : 36);
+    ShowToolbarCaptions(m_actions, *m_widgets.HeadPanel, show);
 }
 
 // ---------------------------------------------------------------------------------------------
-// Device and job list
+// Shown device
+
+const std::string& TMainForm::CurrentDevice() const
+{
+    return m_device->Name();
+}
 
 std::string TMainForm::CurrentDeviceFolder() const
 {
-    return m_dataDir.DeviceFolder(m_currentDevice);
+    return m_device->Folder();
 }
 
 bool TMainForm::HasCurrentDevice() const
 {
-    return !m_currentDevice.empty() && m_currentDevice != storage::kNoDeviceName;
+    return m_device->Has();
 }
 
 void TMainForm::SetConnected(bool connected)
@@ -757,234 +485,43 @@ void TMainForm::SetConnected(bool connected)
 
 bool TMainForm::LoadDeviceJobs(const std::string& deviceName)
 {
-    std::string folder;
-    const storage::DataDirStatus status = m_dataDir.SelectDevice(deviceName, folder);
-    if (!status.Ok) {
-        m_services.Boxes->Show(this, ErrorCaption(), FormatMsg(kMsgCannotCreate, {ToQ(status.Path)}),
-                               BoxIcon::Error, BoxButtons::Ok);
-        m_closing = true;
-        close();
-        return false;
-    }
-    m_currentDevice = deviceName;
-    m_deviceLabel->setText(ToQ(deviceName));
-
-    const std::vector<storage::JobData> jobs = storage::ListDeviceJobs(folder);
-    for (const storage::JobData& job : jobs) {
-        if (job.PCFolder.empty())
-            m_services.Boxes->Show(this, ProgramCaption(),
-                                   FormatMsg(kMsgNoFolderName, {QStringLiteral("PC"), ToQ(job.Name)}),
-                                   BoxIcon::None, BoxButtons::Ok);
-        if (job.CeFolder.empty())
-            m_services.Boxes->Show(this, ProgramCaption(),
-                                   FormatMsg(kMsgNoFolderName, {QStringLiteral("CE"), ToQ(job.Name)}),
-                                   BoxIcon::None, BoxButtons::Ok);
-    }
-    m_jobList->SetJobs(jobs);
-    RecomputeAnyPeriodicJob();
-    RestartCountdownBase();
-    UpdateCommandStates();
-    return true;
+    return m_device->Load(deviceName);
 }
 
 void TMainForm::ClearCurrentDevice()
 {
-    // Built first, not assigned from the literal: GCC 12 warns falsely there (-Wrestrict).
-    m_currentDevice = std::string(storage::kNoDeviceName);
-    m_deviceLabel->setText(ToQ(m_currentDevice));
-    m_jobList->SetJobs({});
-    RecomputeAnyPeriodicJob();
-    UpdateCommandStates();
+    m_device->Clear();
 }
 
 void TMainForm::ReloadCurrentDevice()
 {
-    if (HasCurrentDevice())
-        LoadDeviceJobs(m_currentDevice);
+    m_device->Reload();
+}
+
+bool TMainForm::AnyPeriodicJob() const
+{
+    return m_device->AnyPeriodicJob();
 }
 
 void TMainForm::RecomputeAnyPeriodicJob()
 {
-    m_anyPeriodicJob = m_jobList->AnyPeriodicJob();
+    m_device->RecomputeAnyPeriodicJob();
 }
 
 void TMainForm::SaveJobOrder()
 {
-    if (HasCurrentDevice())
-        storage::SaveJobOrder(CurrentDeviceFolder(), m_jobList->Captions());
+    m_device->SaveJobOrder();
 }
 
-// ---------------------------------------------------------------------------------------------
-// Job commands
-
-void TMainForm::AddClick()
+void TMainForm::JobsChanged()
 {
-    if (m_services.JobEditor == nullptr || !HasCurrentDevice() || m_running)
-        return;
-    TimerPause pause(*this);
-    const int row = m_jobList->AddEmptyRow();
-    EditedJob job;
-    if (m_services.JobEditor->AddJob(this, CurrentDeviceFolder(), row, job)) {
-        m_jobList->FillRow(row, {job.Name, job.SyncTiming, job.Path, job.OnewayMode});
-        pause.Restore();
-        RecomputeAnyPeriodicJob();
-        PeriodicTimerTick();
-    } else {
-        m_jobList->RemoveRow(row);
-    }
-}
-
-void TMainForm::EditClick()
-{
-    const std::vector<int> rows = m_jobList->SelectedRows();
-    if (m_services.JobEditor == nullptr || rows.empty() || m_running)
-        return;
-    int row = rows.front();
-    if (QTreeWidgetItem* current = m_jobList->currentItem();
-        current != nullptr && current->isSelected())
-        row = m_jobList->indexOfTopLevelItem(current);
-    TimerPause pause(*this);
-    EditedJob job;
-    if (m_services.JobEditor->EditJob(this, CurrentDeviceFolder(), m_jobList->Caption(row), row,
-                                      job))
-        m_jobList->FillRow(row, {job.Name, job.SyncTiming, job.Path, job.OnewayMode});
-    RecomputeAnyPeriodicJob();
-}
-
-void TMainForm::DeleteRowFiles(int row)
-{
-    storage::DeleteJobFiles(CurrentDeviceFolder(), m_jobList->Caption(row));
-}
-
-void TMainForm::DeleteClick()
-{
-    const std::vector<int> rows = m_jobList->SelectedRows();
-    if (rows.empty() || m_running)
-        return;
-    TimerPause pause(*this);
-    const QString question =
-        rows.size() == 1
-            ? FormatMsg(kMsgDeleteOne, {ToQ(m_jobList->Caption(rows.front()))}) + Msg(kMsgCannotUndo)
-            : Msg(kMsgDeleteSeveral) + Msg(kMsgCannotUndo);
-    if (m_services.Boxes->Show(this, WarningCaption(), question, BoxIcon::Warning,
-                               BoxButtons::OkCancel) == BoxAnswer::Ok) {
-        QStringList failed;
-        for (auto it = rows.rbegin(); it != rows.rend(); ++it) {
-            const std::string name = m_jobList->Caption(*it);
-            // A job whose files stay on disk keeps its row, so that the list tells the truth.
-            if (storage::DeleteJobFiles(CurrentDeviceFolder(), name))
-                m_jobList->RemoveRow(*it);
-            else
-                failed.prepend(ToQ(name));
-        }
-        if (!failed.isEmpty())
-            m_services.Boxes->Show(this, ErrorCaption(),
-                                   tr("The files of these jobs could not be deleted:\n%1")
-                                       .arg(failed.join(QLatin1Char('\n'))),
-                                   BoxIcon::Error, BoxButtons::Ok);
-    }
-    pause.Restore();
     RecomputeAnyPeriodicJob();
     PeriodicTimerTick();
 }
 
-void TMainForm::CopyClick()
+bool TMainForm::ShowDeviceJobs(const std::string& deviceName)
 {
-    const std::vector<int> rows = m_jobList->SelectedRows();
-    if (rows.empty())
-        return;
-    m_clipboard.clear();
-    for (int row : rows)
-        m_clipboard.push_back(storage::JobFilePath(CurrentDeviceFolder(), m_jobList->Caption(row)));
-    UpdateCommandStates();
-}
-
-void TMainForm::PasteClick()
-{
-    if (m_clipboard.empty() || !HasCurrentDevice() || m_running)
-        return;
-    const std::string folder = CurrentDeviceFolder();
-    for (const std::string& source : m_clipboard) {
-        std::string pastedName;
-        storage::PasteJobFile(source, folder, pastedName);
-    }
-    ReloadCurrentDevice();
-}
-
-void TMainForm::SwapSelected(int offset)
-{
-    const std::vector<int> rows = m_jobList->SelectedRows();
-    if (rows.size() != 1 || m_running)
-        return;
-    const int row = rows.front();
-    const int other = row + offset;
-    if (other < 0 || other >= m_jobList->RowCount())
-        return;
-    m_jobList->SwapRows(row, other);
-    m_jobList->SetRowSelected(row, false);
-    m_jobList->SelectOnly(other);
-    UpdateCommandStates();
-    m_actions.ItemUp->setEnabled(other > 0);
-    m_actions.ItemDown->setEnabled(other < m_jobList->RowCount() - 1);
-    m_actions.JobPopup->popup(m_popupPos);
-}
-
-void TMainForm::MoveUp()
-{
-    SwapSelected(-1);
-}
-
-void TMainForm::MoveDown()
-{
-    SwapSelected(1);
-}
-
-void TMainForm::UpdateCommandStates()
-{
-    MainFormActions& a = m_actions;
-    const int selected = m_jobList->SelectedCount();
-    const bool runSelected = m_connected && selected > 0 && !m_running;
-    a.RunSelected->setEnabled(runSelected);
-    a.RunSelectedButton->setEnabled(runSelected);
-    for (QAction* single : {a.Edit, a.JobEdit, a.OpenPCFolder, a.OpenCEFolder,
-                            a.OpenPCFolderPopup, a.OpenCEFolderPopup})
-        single->setEnabled(selected == 1);
-    a.ShortcutMenu->setEnabled(selected == 1);
-    for (QAction* some : {a.Delete, a.JobDelete, a.Copy, a.JobCopy})
-        some->setEnabled(selected > 0);
-    a.JobPaste->setEnabled(!m_clipboard.empty());
-    a.Paste->setEnabled(!m_clipboard.empty() && HasCurrentDevice());
-    a.Add->setEnabled(HasCurrentDevice() && !m_running);
-}
-
-void TMainForm::ShowJobPopup(const QPoint& globalPos)
-{
-    const int selected = m_jobList->SelectedCount();
-    if (selected == 0 || m_running || m_countdownTimer.isActive())
-        return;
-    UpdateCommandStates();
-    const std::vector<int> rows = m_jobList->SelectedRows();
-    m_actions.ItemUp->setVisible(selected == 1);
-    m_actions.ItemDown->setVisible(selected == 1);
-    m_actions.ItemUp->setEnabled(selected == 1 && rows.front() > 0);
-    m_actions.ItemDown->setEnabled(selected == 1 && rows.front() < m_jobList->RowCount() - 1);
-    m_popupPos = globalPos;
-    m_actions.JobPopup->popup(globalPos);
-}
-
-void TMainForm::OpenErrorLog(int row, const QPoint& at)
-{
-    m_services.Boxes->Beep();
-    const std::string name = m_jobList->Caption(row);
-    const std::string path =
-        storage::JobFilePath(CurrentDeviceFolder(), name, storage::kErrorLogExtension);
-    if (FileExists(path)) {
-        m_services.ErrorLog->Show(this, at, name, path);
-        return;
-    }
-    m_services.Boxes->Show(this, ErrorCaption(),
-                           Msg(kMsgErrorLogMissing) + QStringLiteral(" : ") + ToQ(path),
-                           BoxIcon::Error, BoxButtons::Ok);
+    return m_device->Load(deviceName) && m_deviceMenu->Rebuild();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -997,7 +534,7 @@ void TMainForm::RunAllClick()
 
 void TMainForm::RunSelectedClick()
 {
-    if (m_jobList->SelectedCount() > 0)
+    if (m_widgets.JobList->SelectedCount() > 0)
         StartRun(engine::kRunSelected);
 }
 
@@ -1010,9 +547,14 @@ void TMainForm::ShowBalloonText(const QString& text, bool warning)
 {
     if (m_notification == nullptr || !m_settings.ShowBalloonHint)
         return;
-    m_notification->ShowBalloon(ToQ(m_currentDevice), text,
+    m_notification->ShowBalloon(ToQ(m_device->Name()), text,
                                 warning ? BalloonIcon::Warning : BalloonIcon::Information,
                                 kBalloonSeconds);
+}
+
+bool TMainForm::RunActive() const
+{
+    return m_runs->Active();
 }
 
 bool TMainForm::StartRun(int kind)
@@ -1022,101 +564,46 @@ bool TMainForm::StartRun(int kind)
     if (!ConnectionCheck())
         return false;
     ShowBalloon(kMsgSynchronizing, false);
-    m_runProgress->SetStreamMode(true);
-    m_progressLabel->setText(Msg(kMsgSearchingTargets));
+    m_widgets.RunProgress->SetStreamMode(true);
+    m_widgets.ProgressLabel->setText(Msg(kMsgSearchingTargets));
     SetRunningState(true);
-
-    engine::JobExecOptions options;
-    options.Selection.RunKind = kind;
-    options.Selection.SelectedRows = m_jobList->SelectedRows();
-    options.Selection.FirstAutomaticRun = m_firstAutomaticRun;
-    m_jobList->clearSelection();
-    m_shutDownOffered = m_settings.ShowShutDownPanel;
-    if (m_shutDownOffered) {
-        m_shutDownCheck->setChecked(false);
-        m_shutDownPanel->show();
-    }
-    options.DeviceFolder = CurrentDeviceFolder();
-    options.DataDir = m_dataDir.Root();
-    options.SessionLogPath = m_dataDir.SessionLogPath();
-    options.MaxLogLines = m_settings.MaxLogLines;
-    options.MassDeleteGuard = m_settings.MassDeleteGuard;
-    options.DetailShow = m_settings.DetailShow;
-    options.DetailStickAt = m_settings.DetailStickAt;
-    options.TempFolder = m_dataDir.WorkFolder();
-
-    const RunWidgets widgets{this,           m_jobList,       m_runProgress,
-                             m_fileProgress, m_progressLabel, m_fileLabel};
-    const RunWindows windows{m_services.Detail, m_services.Pause, m_services.Conversion};
-    m_runView = std::make_unique<RunView>(widgets, windows, *m_services.Boxes,
-                                          m_settings.DetailStickAt, [this] { OnRunEnded(); });
-    m_runView->SetMassDeleteHandling(kind == engine::kRunAutomatic,
-                                     [this](const QString& text) { ShowBalloonText(text, true); });
-    m_runObserver = std::make_unique<GuiRunObserver>(*m_runContext, *m_runView);
-    m_exec = std::make_unique<engine::TJobExec>(std::move(options), *m_rapi, *m_services.Sleeper,
-                                                *m_services.RecycleBin, *m_runObserver);
-    const engine::StartResult started = m_exec->Start();
-    if (started == engine::StartResult::Started) {
+    if (m_runs->Start(kind, m_firstAutomaticRun)) {
         Q_EMIT runStarted();
         return true;
     }
-    m_exec.reset();
-    m_runObserver.reset();
-    m_runView.reset();
-    m_services.Boxes->Show(this, ErrorCaption(),
-                           started == engine::StartResult::Busy
-                               ? tr("Another synchronization is using these jobs. Please try "
-                                    "again when it has ended.")
-                               : tr("Unable to write to %1").arg(ToQ(m_dataDir.Root())),
-                           BoxIcon::Error, BoxButtons::Ok);
-    m_shutDownOffered = false;
-    m_shutDownPanel->hide();
-    m_progressLabel->setText(Msg(kMsgConnected));
+    m_widgets.ProgressLabel->setText(Msg(kMsgConnected));
     SetRunningState(false);
     return false;
 }
 
 void TMainForm::OnRunEnded()
 {
-    if (m_destroying || !m_exec)
-        return;
-    m_exec->WaitFor();
-    m_exec.reset();
-    m_runObserver.reset();
-    m_runView.reset();
-
     ShowBalloon(kMsgSyncEnds, false);
-    m_progressLabel->setText(Msg(kMsgConnected));
+    m_widgets.ProgressLabel->setText(Msg(kMsgConnected));
     SetRunningState(false);
-    if (QItemSelectionModel* selection = m_jobList->selectionModel())
+    JobListView& list = *m_widgets.JobList;
+    if (QItemSelectionModel* selection = list.selectionModel())
         selection->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
-    m_jobList->viewport()->update();
+    list.viewport()->update();
     m_firstAutomaticRun = false;
     RestartCountdownBase();
     if (RemainingTimeWanted()) {
-        m_remainLabel->show();
+        m_widgets.RemainLabel->show();
         PeriodicTimerTick();
     }
-    // The ticked box decides, also when the window waits hidden in the tray.
-    const bool shutDown = m_shutDownOffered && m_shutDownCheck->isChecked();
-    m_shutDownOffered = false;
-    m_shutDownPanel->hide();
-    if (shutDown && m_services.Power != nullptr)
-        system::WindowsShutDown(*m_services.Power);
     UpdateCommandStates();
     Q_EMIT runEnded();
-    if (m_endPending)
-        FinishEnd();
+    m_end.RunEnded();
 }
 
 void TMainForm::StopClick()
 {
-    if (m_exec) {
-        m_exec->Terminate();
+    if (RunActive()) {
+        m_runs->Stop();
         return;
     }
     ShowBalloon(kMsgSyncStopped, true);
-    m_countdownCancelled = true;
+    SetCountdownCancelled(true);
     CountdownTimerTick();
 }
 
@@ -1126,10 +613,10 @@ void TMainForm::SetRunningState(bool running)
     const bool changed = running != m_running;
     m_running = running;
     if (running) {
-        m_periodicTimer.stop();
-    } else if (m_settings.PeriodicalCheck && !m_periodicTimer.isActive()) {
+        m_timers.Periodic.stop();
+    } else if (m_settings.PeriodicalCheck && !m_timers.Periodic.isActive()) {
         RestartCountdownBase();
-        m_periodicTimer.start();
+        m_timers.Periodic.start();
     }
     a.RunAll->setEnabled(!running && m_connected);
     a.RunAllButton->setEnabled(!running && m_connected);
@@ -1138,12 +625,12 @@ void TMainForm::SetRunningState(bool running)
     for (QMenu* menu : {a.FileMenu, a.JobMenu, a.ViewMenu, a.ToolMenu, a.HelpMenu})
         menu->menuAction()->setEnabled(!running);
     a.JobMenu->setEnabled(!running);
-    m_runProgress->setVisible(running);
+    m_widgets.RunProgress->setVisible(running);
     if (!running)
-        m_runProgress->SetStreamMode(false);
-    m_statusPicture->setVisible(!running);
-    m_jobList->setEnabled(!running);
-    m_remainLabel->setVisible(!running && RemainingTimeWanted());
+        m_widgets.RunProgress->SetStreamMode(false);
+    m_widgets.StatusPicture->setVisible(!running);
+    m_widgets.JobList->setEnabled(!running);
+    m_widgets.RemainLabel->setVisible(!running && RemainingTimeWanted());
     if (m_notification != nullptr)
         m_notification->SetTrayState(running       ? TrayState::Running
                                      : m_connected ? TrayState::Connected
@@ -1159,6 +646,21 @@ void TMainForm::SetRunningState(bool running)
 bool TMainForm::ConnectionCheck()
 {
     return m_monitor->Check();
+}
+
+bool TMainForm::CheckingConnection() const
+{
+    return m_monitor->Checking();
+}
+
+void TMainForm::ConnectionChanged(bool connected)
+{
+    Q_EMIT connectionChanged(connected);
+}
+
+void TMainForm::EndForLostLibrary()
+{
+    EndForFailure();
 }
 
 void TMainForm::ConnectionTimerTick()
@@ -1178,12 +680,27 @@ void TMainForm::ReloadRequest()
 
 bool TMainForm::RemainingTimeWanted() const
 {
-    return m_connected && m_anyPeriodicJob && m_settings.PeriodicalCheck;
+    return m_connected && AnyPeriodicJob() && m_settings.PeriodicalCheck;
 }
 
 void TMainForm::RestartCountdownBase()
 {
-    m_countdownBase = m_services.Clock->NowMs();
+    m_scheduler->RestartCountdownBase();
+}
+
+int64_t TMainForm::CountdownBase() const
+{
+    return m_scheduler->CountdownBase();
+}
+
+bool TMainForm::CountdownCancelled() const
+{
+    return m_scheduler->CountdownCancelled();
+}
+
+void TMainForm::SetCountdownCancelled(bool cancelled)
+{
+    m_scheduler->SetCountdownCancelled(cancelled);
 }
 
 void TMainForm::SetPeriodicCheck(bool on)
@@ -1191,10 +708,10 @@ void TMainForm::SetPeriodicCheck(bool on)
     RestartCountdownBase();
     m_settings.PeriodicalCheck = on;
     if (on && !m_running)
-        m_periodicTimer.start();
+        m_timers.Periodic.start();
     else
-        m_periodicTimer.stop();
-    m_remainLabel->setVisible(!m_running && RemainingTimeWanted());
+        m_timers.Periodic.stop();
+    m_widgets.RemainLabel->setVisible(!m_running && RemainingTimeWanted());
     Q_EMIT periodicCheckChanged(on);
 }
 
@@ -1209,36 +726,20 @@ void TMainForm::CountdownTimerTick()
 }
 
 // ---------------------------------------------------------------------------------------------
-// Ending
+// Ending and window events
 
-void TMainForm::EndProgram()
+void TMainForm::CloseWindow()
 {
-    m_closing = true;
-    if (RunActive()) {
-        // The run is not interrupted; the end follows its last step.
-        m_endPending = true;
-        return;
-    }
-    FinishEnd();
-}
-
-void TMainForm::FinishEnd()
-{
-    m_endPending = false;
-    m_closing = true;
-    m_connectionTimer.stop();
-    m_periodicTimer.stop();
+    m_timers.Connection.stop();
+    m_timers.Periodic.stop();
     close();
 }
 
-void TMainForm::ReleaseAtClose()
+void TMainForm::ReleaseForEnd()
 {
-    if (m_released)
-        return;
-    m_released = true;
-    m_connectionTimer.stop();
-    m_periodicTimer.stop();
-    m_countdownTimer.stop();
+    m_timers.Connection.stop();
+    m_timers.Periodic.stop();
+    m_timers.Countdown.stop();
     if (m_settingsLoaded) {
         SaveSettings();
         try {
@@ -1285,25 +786,10 @@ void TMainForm::hideEvent(QHideEvent* event)
 
 void TMainForm::closeEvent(QCloseEvent* event)
 {
-    if (!m_closing) {
-        if (m_notification != nullptr) {
-            // The program goes on in the tray.
-            hide();
-            event->ignore();
-            return;
-        }
-        m_closing = true;
-    }
-    if (RunActive()) {
-        m_endPending = true;
+    if (m_end.CloseRequested())
+        event->accept();
+    else
         event->ignore();
-        return;
-    }
-    ReleaseAtClose();
-    event->accept();
-    // A window hidden in the tray closes without Qt noticing a last window: end the loop here,
-    // or the program (and its single-instance lock) would live on unseen.
-    QCoreApplication::quit();
 }
 
 } // namespace tervane::app

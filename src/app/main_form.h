@@ -1,14 +1,19 @@
-// TMainForm: the main window. It lists the jobs of one device, carries the job commands, starts
-// runs (one at a time) and shows their progress, and keeps the program settings for its life.
-//
-// Connection monitoring, scheduling, the device menu and the tray are built on this window:
-// they reach it through the public members below (the device binding, the current device,
-// "start a run of kind N", "is a run active", the timers, menus and status labels) and come in
-// through NotificationArea for the tray.
+// TMainForm: the main window. It owns the pieces that do the work and joins them: the shown
+// device and its job list, the job commands, run control, the connection check, automatic runs,
+// the device menu, the auxiliary commands and the program's end. Each piece reaches the window
+// only through its own small host interface; the tray and the start-up code come in through the
+// public members below.
 #pragma once
 
+#include "app/connection_monitor.h"
 #include "app/dialog_launchers.h"
+#include "app/job_commands.h"
+#include "app/main_form_actions.h"
+#include "app/main_form_widgets.h"
+#include "app/program_end.h"
 #include "app/program_settings.h"
+#include "app/scheduler.h"
+#include "app/window_timers.h"
 #include "storage/datadir.h"
 
 #include <QMainWindow>
@@ -21,12 +26,8 @@
 #include <string>
 #include <vector>
 
-class QAction;
 class QCheckBox;
-class QFrame;
 class QLabel;
-class QMenu;
-class QToolButton;
 class QWidget;
 
 namespace tervane::common {
@@ -38,7 +39,7 @@ class TStreamBar;
 namespace tervane::device {
 class TRapiFunc;
 class RapiNotifier;
-}
+} // namespace tervane::device
 namespace tervane::engine {
 class TJobExec;
 }
@@ -47,23 +48,21 @@ class PowerControl;
 class RecycleBin;
 class Registry;
 struct AutoStartOptions;
-}
+} // namespace tervane::system
 
 namespace tervane::app {
 
 class AuxCommands;
-class ConnectionMonitor;
 class DeviceMenu;
-class GuiRunObserver;
 class HelpPages;
 class JobListView;
 class MessageBoxes;
 class NotificationArea;
 class RegistrationControl;
 class RegistrationWatch;
-class RunView;
+class RunControl;
 class SaveFileChooser;
-class Scheduler;
+class ShownDevice;
 class TickClock;
 class TOptionForm;
 class UrlOpener;
@@ -111,52 +110,11 @@ struct MainFormPaths
     bool JapaneseHelp = false;
 };
 
-// The window's commands, for menus and tests. Names are the object names.
-struct MainFormActions
-{
-    QMenu* FileMenu = nullptr;
-    QMenu* DeviceMenu = nullptr;       // miSelDevice
-    QAction* DeleteDevice = nullptr;   // miDeleteDevice
-    QAction* Exit = nullptr;           // Exit1
-    QMenu* JobMenu = nullptr;
-    QAction* RunAll = nullptr;         // Sync1
-    QAction* RunSelected = nullptr;    // Sync2
-    QAction* Edit = nullptr;
-    QAction* Add = nullptr;
-    QAction* Delete = nullptr;
-    QAction* Copy = nullptr;
-    QAction* Paste = nullptr;
-    QMenu* ViewMenu = nullptr;
-    QAction* ShowToolbar = nullptr;    // ShowToobar
-    QAction* ShowCaption = nullptr;
-    QMenu* ToolMenu = nullptr;
-    QAction* Option = nullptr;         // Option1
-    QAction* LogShow = nullptr;
-    QAction* OpenPCFolder = nullptr;   // OpenPCFolder1
-    QAction* OpenCEFolder = nullptr;   // OpenCEFolder1
-    QMenu* ShortcutMenu = nullptr;     // Taskmere
-    QAction* MakeShortCut = nullptr;
-    QMenu* HelpMenu = nullptr;
-    QAction* Help = nullptr;           // Help2
-    QAction* Version = nullptr;        // V1
-    // The job list's pop-up menu (pmJobControl).
-    QMenu* JobPopup = nullptr;
-    QAction* JobEdit = nullptr;
-    QAction* JobDelete = nullptr;
-    QAction* JobCopy = nullptr;
-    QAction* JobPaste = nullptr;
-    QAction* OpenPCFolderPopup = nullptr; // OpenPCFolder2
-    QAction* OpenCEFolderPopup = nullptr; // OpenCEFolder2
-    QAction* ItemUp = nullptr;
-    QAction* ItemDown = nullptr;
-    // Toolbar buttons.
-    QToolButton* RunAllButton = nullptr;      // btSync1
-    QToolButton* RunSelectedButton = nullptr; // btSync2
-    QToolButton* StopButton = nullptr;        // btStop
-    QToolButton* OptionButton = nullptr;      // btOption
-};
-
-class TMainForm final : public QMainWindow
+class TMainForm final : public QMainWindow,
+                        private ConnectionHost,
+                        private SchedulerHost,
+                        private JobCommandsHost,
+                        private ProgramEndHost
 {
     Q_OBJECT
 
@@ -171,7 +129,7 @@ public:
     void CreateOptionForm();
     TOptionForm* OptionForm() const { return m_optionForm; }
 
-    // --- what the scheduling, device menu and tray build on -------------------------------
+    // --- what the tray, the start-up code and tests build on ------------------------------
     device::TRapiFunc& Rapi() { return *m_rapi; }
     MessageBoxes& Boxes() { return *m_services.Boxes; }
     common::Sleeper& Sleeper() { return *m_services.Sleeper; }
@@ -179,40 +137,36 @@ public:
     const storage::DataDir& Data() const { return m_dataDir; }
     ProgramSettings& Settings() { return m_settings; }
     const MainFormActions& Actions() const { return m_actions; }
-    JobListView& JobList() { return *m_jobList; }
+    JobListView& JobList() { return *m_widgets.JobList; }
 
     // The device whose jobs are shown; "-" while none is.
-    const std::string& CurrentDevice() const { return m_currentDevice; }
+    const std::string& CurrentDevice() const;
     std::string CurrentDeviceFolder() const;
     bool HasCurrentDevice() const;
-    bool Connected() const { return m_connected; }
-    void SetConnected(bool connected);
+    bool Connected() const override { return m_connected; }
+    void SetConnected(bool connected) override;
 
     // Status area: device name, progress text, file being worked on, remaining time.
-    QLabel& DeviceLabel() { return *m_deviceLabel; }
-    QLabel& ProgressLabel() { return *m_progressLabel; }
-    QLabel& FileLabel() { return *m_fileLabel; }
-    QLabel& RemainingTimeLabel() { return *m_remainLabel; }
-    QLabel& StatusPicture() { return *m_statusPicture; }
-    controls::TStreamBar& RunProgress() { return *m_runProgress; }
-    controls::TStreamBar& FileProgress() { return *m_fileProgress; }
-    // The indicator light's place at the right end of the toolbar (pnLed).
-    QWidget& LedPanel() { return *m_ledPanel; }
-    // Shown during runs when the settings offer it (pnShutDown / cbShutDown).
-    QWidget& ShutDownPanel() { return *m_shutDownPanel; }
-    QCheckBox& ShutDownCheck() { return *m_shutDownCheck; }
+    QLabel& DeviceLabel() { return *m_widgets.DeviceLabel; }
+    QLabel& ProgressLabel() { return *m_widgets.ProgressLabel; }
+    QLabel& FileLabel() { return *m_widgets.FileLabel; }
+    QLabel& RemainingTimeLabel() { return *m_widgets.RemainLabel; }
+    QLabel& StatusPicture() { return *m_widgets.StatusPicture; }
+    controls::TStreamBar& RunProgress() { return *m_widgets.RunProgress; }
+    controls::TStreamBar& FileProgress() { return *m_widgets.FileProgress; }
+    QWidget& LedPanel() { return *m_widgets.LedPanel; }
+    QWidget& ShutDownPanel() { return *m_widgets.ShutDownPanel; }
+    QCheckBox& ShutDownCheck() { return *m_widgets.ShutDownCheck; }
 
-    // Connection check every 4 s, periodic timer 5 s (1 s in the last minute), countdown 5 s
-    // before an automatic run. The window switches them as its states ask; their ticks call
-    // ConnectionTimerTick, PeriodicTimerTick and CountdownTimerTick.
-    QTimer& ConnectionTimer() { return m_connectionTimer; }
-    QTimer& PeriodicTimer() { return m_periodicTimer; }
-    QTimer& CountdownTimer() { return m_countdownTimer; }
+    // Their ticks call ConnectionTimerTick, PeriodicTimerTick and CountdownTimerTick.
+    QTimer& ConnectionTimer() { return m_timers.Connection; }
+    QTimer& PeriodicTimer() { return m_timers.Periodic; }
+    QTimer& CountdownTimer() { return m_timers.Countdown; }
 
     void SetNotificationArea(NotificationArea* area) { m_notification = area; }
     NotificationArea* Notification() const { return m_notification; }
     // A balloon at the tray icon when the settings allow, titled with the device name.
-    void ShowBalloon(int message, bool warning);
+    void ShowBalloon(int message, bool warning) override;
     void ShowBalloonText(const QString& text, bool warning);
 
     // --- job list -------------------------------------------------------------------------
@@ -221,40 +175,38 @@ public:
     // is closing.
     bool LoadDeviceJobs(const std::string& deviceName);
     void ReloadCurrentDevice();
-    bool AnyPeriodicJob() const { return m_anyPeriodicJob; }
+    bool AnyPeriodicJob() const;
     void RecomputeAnyPeriodicJob();
-    // Writes each row's position into its job file as Index.
     void SaveJobOrder();
-    const std::vector<std::string>& JobClipboard() const { return m_clipboard; }
+    const std::vector<std::string>& JobClipboard() const { return m_jobCommands->Clipboard(); }
+    void ClearCurrentDevice();
 
     // --- runs -----------------------------------------------------------------------------
     // Kind 0 automatic, 1 all jobs, 2 the selected rows. Checks the connection first; false
     // when no run was started.
-    bool StartRun(int kind);
-    bool RunActive() const { return m_exec != nullptr; }
+    bool StartRun(int kind) override;
+    bool RunActive() const override;
     // Stops the run, or cancels the countdown before an automatic run.
     void StopClick();
-    void SetRunningState(bool running);
-    bool Running() const { return m_running; }
-    bool FirstAutomaticRun() const { return m_firstAutomaticRun; }
+    void SetRunningState(bool running) override;
+    bool Running() const override { return m_running; }
+    bool FirstAutomaticRun() const override { return m_firstAutomaticRun; }
     void SetFirstAutomaticRun(bool first) { m_firstAutomaticRun = first; }
-    bool CountdownCancelled() const { return m_countdownCancelled; }
-    void SetCountdownCancelled(bool cancelled) { m_countdownCancelled = cancelled; }
+    bool CountdownCancelled() const;
+    void SetCountdownCancelled(bool cancelled);
 
     // --- connection and timers ------------------------------------------------------------
     // Is a device connected and its name read; shows it when it changed.
-    bool ConnectionCheck();
+    bool ConnectionCheck() override;
     void ConnectionTimerTick();
     void PeriodicTimerTick();
     void CountdownTimerTick();
-    // The start of the current periodic interval.
     void RestartCountdownBase();
-    int64_t CountdownBase() const { return m_countdownBase; }
-    // Periodic check on and a device connected with a periodic job: the remaining time shows.
-    bool RemainingTimeWanted() const;
-    void SetPeriodicCheck(bool on);
+    int64_t CountdownBase() const;
+    bool RemainingTimeWanted() const override;
+    void SetPeriodicCheck(bool on) override;
     // The countdown before an automatic run (a connection change or the interval passed).
-    void BeginCountdown();
+    void BeginCountdown() override;
     // Another program asks for the job list to be read again (message 1126).
     void ReloadRequest();
     Scheduler& Schedule() { return *m_scheduler; }
@@ -262,8 +214,6 @@ public:
     ConnectionMonitor& Monitor() { return *m_monitor; }
     AuxCommands& Aux() { return *m_aux; }
     HelpPages& Help() { return *m_help; }
-    // No device is shown any more ("-", empty list), e.g. after its records were deleted.
-    void ClearCurrentDevice();
 
     // --- settings, options, registration ---------------------------------------------------
     void LoadSettings();
@@ -280,26 +230,25 @@ public:
     void ShowCaptions(bool show);
 
     // --- job commands ---------------------------------------------------------------------
-    void AddClick();
-    void EditClick();
-    void DeleteClick();
-    void CopyClick();
-    void PasteClick();
-    void MoveUp();
-    void MoveDown();
+    void AddClick() { m_jobCommands->Add(); }
+    void EditClick() { m_jobCommands->Edit(); }
+    void DeleteClick() { m_jobCommands->Delete(); }
+    void CopyClick() { m_jobCommands->Copy(); }
+    void PasteClick() { m_jobCommands->Paste(); }
+    void MoveUp() { m_jobCommands->MoveUp(); }
+    void MoveDown() { m_jobCommands->MoveDown(); }
     void RunAllClick();
     void RunSelectedClick();
-    void UpdateCommandStates();
-    // The link in a row's status: the job's error log.
-    void OpenErrorLog(int row, const QPoint& at);
-    void ShowJobPopup(const QPoint& globalPos);
+    void UpdateCommandStates() { m_jobCommands->UpdateStates(); }
+    void OpenErrorLog(int row, const QPoint& at) { m_jobCommands->OpenErrorLog(row, at); }
+    void ShowJobPopup(const QPoint& globalPos) { m_jobCommands->ShowPopup(globalPos); }
 
     // --- ending ---------------------------------------------------------------------------
-    bool Closing() const { return m_closing; }
-    void SetClosing(bool closing) { m_closing = closing; }
+    bool Closing() const override { return m_end.Closing(); }
+    void SetClosing(bool closing) { m_end.SetClosing(closing); }
     // Ends the program: waits for a run to finish (without stopping it), saves the settings
     // and the job order, and closes the window.
-    void EndProgram();
+    void EndProgram() override { m_end.End(); }
 
 Q_SIGNALS:
     void runStarted();
@@ -316,22 +265,26 @@ protected:
     void hideEvent(QHideEvent* event) override;
 
 private:
-    void BuildActions();
-    void BuildMenus();
-    void BuildToolbar();
-    void BuildStatusArea();
+    // ConnectionHost, SchedulerHost, JobCommandsHost, ProgramEndHost
+    bool ShowDeviceJobs(const std::string& deviceName) override;
+    void EndForLostLibrary() override;
+    void ConnectionChanged(bool connected) override;
+    NotificationArea* Tray() const override { return m_notification; }
+    bool CheckingConnection() const override;
+    void JobsChanged() override;
+    bool HasTrayIcon() const override { return m_notification != nullptr; }
+    void HideWindow() override { hide(); }
+    void CloseWindow() override;
+    void ReleaseForEnd() override;
+
+    void CreatePieces();
     void ConnectCommands();
-    void ApplyWindowPlace();
     void ReadWindowPlace();
     void OnRunEnded();
-    void FinishEnd();
-    void ReleaseAtClose();
+    // Closes the window because the program cannot go on.
+    void EndForFailure();
     // Keeps the detail view against the window when the settings stick it there.
     void FollowDetailView();
-    void DeleteRowFiles(int row);
-    void SwapSelected(int offset);
-    // Switches the two timers off while a job dialog is open, and back as they were.
-    class TimerPause;
 
     MainFormServices m_services;
     MainFormPaths m_paths;
@@ -345,30 +298,14 @@ private:
     std::unique_ptr<PauseQuestion> m_fallbackPause;
     ProgramSettings m_settings;
     MainFormActions m_actions;
-
-    JobListView* m_jobList = nullptr;
-    QWidget* m_headPanel = nullptr;
-    QWidget* m_ledPanel = nullptr;
-    QLabel* m_deviceLabel = nullptr;
-    QLabel* m_progressLabel = nullptr;
-    QLabel* m_fileLabel = nullptr;
-    QLabel* m_remainLabel = nullptr;
-    QLabel* m_statusPicture = nullptr;
-    controls::TStreamBar* m_runProgress = nullptr;
-    controls::TStreamBar* m_fileProgress = nullptr;
-    QWidget* m_shutDownPanel = nullptr;
-    QCheckBox* m_shutDownCheck = nullptr;
+    MainFormWidgets m_widgets;
+    WindowTimers m_timers;
     TOptionForm* m_optionForm = nullptr;
     NotificationArea* m_notification = nullptr;
 
-    QTimer m_connectionTimer;
-    QTimer m_periodicTimer;
-    QTimer m_countdownTimer;
-    QObject* m_runContext = nullptr;
-
-    std::unique_ptr<RunView> m_runView;
-    std::unique_ptr<GuiRunObserver> m_runObserver;
-    std::unique_ptr<engine::TJobExec> m_exec;
+    ShownDevice* m_device = nullptr;
+    std::unique_ptr<JobCommands> m_jobCommands;
+    std::unique_ptr<RunControl> m_runs;
     DeviceMenu* m_deviceMenu = nullptr;
     Scheduler* m_scheduler = nullptr;
     std::unique_ptr<ConnectionMonitor> m_monitor;
@@ -377,23 +314,12 @@ private:
     std::unique_ptr<SaveFileChooser> m_fallbackFiles;
     std::unique_ptr<HelpPages> m_help;
     AuxCommands* m_aux = nullptr;
+    ProgramEnd m_end{*this};
 
-    std::string m_currentDevice = storage::kNoDeviceName;
-    std::vector<std::string> m_clipboard;
-    QPoint m_popupPos;
-    int64_t m_countdownBase = 0;
     bool m_connected = false;
     bool m_running = false;
-    bool m_anyPeriodicJob = false;
     bool m_firstAutomaticRun = true;
-    bool m_countdownCancelled = false;
-    bool m_closing = false;
-    bool m_endPending = false;
     bool m_settingsLoaded = false;
-    bool m_destroying = false;
-    bool m_released = false;
-    // The shutdown offer was made for the run now going on.
-    bool m_shutDownOffered = false;
     bool m_optionFormPlaced = false;
 };
 

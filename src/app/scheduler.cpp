@@ -1,21 +1,24 @@
 #include "app/scheduler.h"
 
-#include "app/connection_monitor.h"
-#include "app/main_form.h"
+#include "app/main_form_widgets.h"
 #include "app/message_text.h"
 #include "app/notification_area.h"
+#include "app/program_settings.h"
 #include "app/scheduler_light.h"
+#include "app/shown_device.h"
+#include "app/status_look.h"
 #include "app/tick_clock.h"
 #include "app/tray_pictures.h"
+#include "app/window_timers.h"
 #include "controls/stream_bar.h"
 #include "engine/job_exec.h"
 
 #include <QApplication>
 #include <QGuiApplication>
-#include <QSessionManager>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QProgressBar>
+#include <QSessionManager>
 #include <QWidget>
 
 namespace tervane::app {
@@ -65,102 +68,107 @@ int PeriodicTimerInterval(int remainingSec)
     return remainingSec <= kLastMinuteSec ? kLastMinuteIntervalMs : kPeriodicIntervalMs;
 }
 
-Scheduler::Scheduler(TMainForm& form) : QObject(&form), m_form(form)
+Scheduler::Scheduler(SchedulerHost& host, const SchedulerSetup& setup, QObject* parent)
+    : QObject(parent), m_host(host), m_setup(setup)
 {
-    QWidget& panel = m_form.LedPanel();
+    QWidget& panel = *m_setup.Widgets->LedPanel;
     m_light = new IndicatorLight(&panel);
     auto* layout = new QHBoxLayout(&panel);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_light, 0, Qt::AlignCenter);
-    m_light->SetOn(m_form.Settings().PeriodicalCheck);
+    m_light->SetOn(m_setup.Settings->PeriodicalCheck);
     connect(m_light, &IndicatorLight::clicked, this, &Scheduler::ToggleCheck);
-    connect(&m_form, &TMainForm::periodicCheckChanged, m_light, &IndicatorLight::SetOn);
     // The end of the desktop session ends the program as an end request does: after the run,
     // with the settings saved.
     if (auto* application = qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
         connect(application, &QGuiApplication::commitDataRequest, this,
-                [this](QSessionManager&) { m_form.EndProgram(); });
+                [this](QSessionManager&) { m_host.EndProgram(); });
+}
+
+void Scheduler::RestartCountdownBase()
+{
+    m_countdownBase = m_setup.Clock->NowMs();
 }
 
 void Scheduler::ToggleCheck()
 {
     // The window shows or hides the remaining time and switches the periodic timer (not
     // during a run) as the new state asks.
-    m_form.SetPeriodicCheck(!m_form.Settings().PeriodicalCheck);
+    m_host.SetPeriodicCheck(!m_setup.Settings->PeriodicalCheck);
 }
 
 void Scheduler::BeginCountdown()
 {
-    if (!m_form.AnyPeriodicJob() && !m_form.FirstAutomaticRun()) {
-        m_form.RestartCountdownBase();
+    if (!m_setup.Device->AnyPeriodicJob() && !m_host.FirstAutomaticRun()) {
+        RestartCountdownBase();
         return;
     }
-    if (!m_form.Connected())
+    if (!m_host.Connected())
         return;
-    m_form.RestartCountdownBase();
+    RestartCountdownBase();
     // A menu left open would swallow the keys and clicks of the warning's Stop.
     if (QWidget* popup = QApplication::activePopupWidget();
-        popup != nullptr && OwnedBy(*popup, m_form))
+        popup != nullptr && OwnedBy(*popup, *m_setup.Window))
         popup->close();
 
-    m_form.RemainingTimeLabel().hide();
-    ShowStatusPicture(m_form, kStatusCountdown);
+    m_setup.Widgets->RemainLabel->hide();
+    ShowStatusPicture(*m_setup.Widgets->StatusPicture, kStatusCountdown);
 
-    QLabel& progress = m_form.ProgressLabel();
+    QLabel& progress = *m_setup.Widgets->ProgressLabel;
     m_savedProgressText = progress.text();
     m_savedProgressColour = LabelColour(progress);
     progress.setText(Msg(kMsgSyncSoon));
     SetLabelColour(progress, Qt::red);
-    m_form.ShowBalloon(kMsgSyncSoon, true);
+    m_host.ShowBalloon(kMsgSyncSoon, true);
 
-    m_form.SetRunningState(true);
+    m_host.SetRunningState(true);
     // The running state cycles the tray icon; the countdown shows the yellow one until the run.
-    if (NotificationArea* tray = m_form.Notification())
+    if (NotificationArea* tray = m_host.Tray())
         tray->SetTrayState(TrayState::Countdown);
-    m_form.SetCountdownCancelled(false);
-    m_form.RunProgress().SetStreamMode(true);
-    m_form.CountdownTimer().start();
+    m_countdownCancelled = false;
+    m_setup.Widgets->RunProgress->SetStreamMode(true);
+    m_setup.Timers->Countdown.start();
 }
 
 void Scheduler::CountdownTick()
 {
-    m_form.CountdownTimer().stop();
-    ShowStatusPicture(m_form, kStatusConnected);
-    QLabel& progress = m_form.ProgressLabel();
+    m_setup.Timers->Countdown.stop();
+    ShowStatusPicture(*m_setup.Widgets->StatusPicture, kStatusConnected);
+    QLabel& progress = *m_setup.Widgets->ProgressLabel;
     progress.setText(m_savedProgressText);
     SetLabelColour(progress,
                    m_savedProgressColour.isValid() ? m_savedProgressColour : QColor(Qt::black));
-    if (m_form.CountdownCancelled()) {
-        m_form.SetRunningState(false);
+    if (m_countdownCancelled) {
+        m_host.SetRunningState(false);
         return;
     }
-    if (!m_form.RunActive() && !m_form.StartRun(engine::kRunAutomatic))
-        m_form.SetRunningState(false);
+    if (!m_host.RunActive() && !m_host.StartRun(engine::kRunAutomatic))
+        m_host.SetRunningState(false);
 }
 
 void Scheduler::PeriodicTick()
 {
-    QTimer& timer = m_form.PeriodicTimer();
+    QTimer& timer = m_setup.Timers->Periodic;
     // No countdown may begin while a connection check waits for the device's name.
-    if (m_form.Monitor().Checking())
+    if (m_host.CheckingConnection())
         return;
-    if (m_form.Closing()) {
+    if (m_host.Closing()) {
         timer.stop();
         return;
     }
-    QLabel& label = m_form.RemainingTimeLabel();
-    const bool wanted = m_form.RemainingTimeWanted() && !m_form.Running();
+    QLabel& label = *m_setup.Widgets->RemainLabel;
+    const bool wanted = m_host.RemainingTimeWanted() && !m_host.Running();
     label.setVisible(wanted);
     if (!wanted) {
         timer.setInterval(kPeriodicIntervalMs);
-        m_form.RestartCountdownBase();
+        RestartCountdownBase();
         return;
     }
-    const int64_t elapsed = (m_form.Clock().NowMs() - m_form.CountdownBase()) / 1000;
-    const int interval = m_form.Settings().IntervalSec;
+    const int64_t elapsed = (m_setup.Clock->NowMs() - m_countdownBase) / 1000;
+    const int interval = m_setup.Settings->IntervalSec;
     if (elapsed >= interval) {
         timer.setInterval(kPeriodicIntervalMs);
-        m_form.RestartCountdownBase();
+        RestartCountdownBase();
         BeginCountdown();
         return;
     }
@@ -176,20 +184,20 @@ void Scheduler::ConnectionTick()
     // During the countdown the progress label shows the warning, which a check would take for
     // a new connection and begin the countdown again, every time, so that no run ever starts.
     // The run checks the connection itself when the countdown ends.
-    if (m_form.RunActive() || m_form.CountdownTimer().isActive() || m_form.Monitor().Checking())
+    if (m_host.RunActive() || m_setup.Timers->Countdown.isActive() || m_host.CheckingConnection())
         return;
-    m_form.ConnectionCheck();
+    m_host.ConnectionCheck();
     if (m_reloadPending) {
         m_reloadPending = false;
-        m_form.ReloadCurrentDevice();
+        m_setup.Device->Reload();
     }
 }
 
 void Scheduler::ReloadRequest()
 {
-    if (!m_form.RunActive() && !m_form.CountdownTimer().isActive()) {
+    if (!m_host.RunActive() && !m_setup.Timers->Countdown.isActive()) {
         m_reloadPending = false;
-        m_form.ReloadCurrentDevice();
+        m_setup.Device->Reload();
         return;
     }
     m_reloadPending = true;

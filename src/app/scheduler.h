@@ -7,10 +7,19 @@
 #include <QObject>
 #include <QString>
 
+#include <cstdint>
+
+class QWidget;
+
 namespace tervane::app {
 
 class IndicatorLight;
-class TMainForm;
+class NotificationArea;
+class ShownDevice;
+class TickClock;
+struct MainFormWidgets;
+struct ProgramSettings;
+struct WindowTimers;
 
 inline constexpr int kPeriodicIntervalMs = 5000;
 // During the last minute before a periodic check the remaining time counts every second.
@@ -27,12 +36,49 @@ QString RemainingTimeHtml(int remainingSec);
 // The periodic timer's interval for the remaining time.
 int PeriodicTimerInterval(int remainingSec);
 
+// What automatic runs ask of the window.
+class SchedulerHost
+{
+public:
+    virtual bool Connected() const = 0;
+    // A run, or the countdown before one, is going on.
+    virtual bool Running() const = 0;
+    virtual void SetRunningState(bool running) = 0;
+    virtual bool RunActive() const = 0;
+    virtual bool StartRun(int kind) = 0;
+    virtual bool ConnectionCheck() = 0;
+    // A connection check is waiting for the device's name.
+    virtual bool CheckingConnection() const = 0;
+    virtual bool Closing() const = 0;
+    virtual void EndProgram() = 0;
+    virtual void ShowBalloon(int message, bool warning) = 0;
+    virtual void SetPeriodicCheck(bool on) = 0;
+    // Periodic check on and a device connected with a periodic job: the remaining time shows.
+    virtual bool RemainingTimeWanted() const = 0;
+    virtual bool FirstAutomaticRun() const = 0;
+    virtual NotificationArea* Tray() const = 0;
+
+protected:
+    ~SchedulerHost() = default;
+};
+
+struct SchedulerSetup
+{
+    // The main window: its pop-up menus close when the countdown begins.
+    QWidget* Window = nullptr;
+    const ProgramSettings* Settings = nullptr;
+    const MainFormWidgets* Widgets = nullptr;
+    WindowTimers* Timers = nullptr;
+    ShownDevice* Device = nullptr;
+    TickClock* Clock = nullptr;
+};
+
 class Scheduler final : public QObject
 {
     Q_OBJECT
 
 public:
-    explicit Scheduler(TMainForm& form);
+    Scheduler(SchedulerHost& host, const SchedulerSetup& setup, QObject* parent);
 
     // A connection change or the end of a periodic interval: warn, then run after five
     // seconds unless Stop is pressed. Only restarts the interval when no job runs by itself.
@@ -53,9 +99,18 @@ public:
     IndicatorLight& Light() { return *m_light; }
     void ToggleCheck();
 
+    // The start of the current periodic interval.
+    void RestartCountdownBase();
+    int64_t CountdownBase() const { return m_countdownBase; }
+    bool CountdownCancelled() const { return m_countdownCancelled; }
+    void SetCountdownCancelled(bool cancelled) { m_countdownCancelled = cancelled; }
+
 private:
-    TMainForm& m_form;
+    SchedulerHost& m_host;
+    SchedulerSetup m_setup;
     IndicatorLight* m_light;
+    int64_t m_countdownBase = 0;
+    bool m_countdownCancelled = false;
     QString m_savedProgressText;
     QColor m_savedProgressColour;
     bool m_reloadPending = false;

@@ -2,6 +2,7 @@
 // hints of a connection change, a device that cannot name itself, switching devices, and the
 // restart of the device library after every tenth failed check.
 #include "app/connection_monitor.h"
+#include "app/status_look.h"
 #include "app/tray_pictures.h"
 #include "connection_fixture.h"
 

@@ -5,7 +5,9 @@
 #include "app/program_translations.h"
 #include "app_test_support.h"
 
+#include <QCheckBox>
 #include <QDialogButtonBox>
+#include <QMenu>
 #include <QFileInfo>
 #include <QLibraryInfo>
 #include <QPushButton>
@@ -30,6 +32,7 @@ private Q_SLOTS:
     void helpFile_data();
     void helpFile();
     void japaneseTranslatesQtsOwnButtons();
+    void japaneseTranslatesTheMainWindow();
 };
 
 void LanguageTest::choice_data()
@@ -108,6 +111,21 @@ void LanguageTest::japaneseTranslatesQtsOwnButtons()
     const QString cancel = buttons.button(QDialogButtonBox::Cancel)->text();
     QVERIFY2(cancel != QStringLiteral("&Cancel") && cancel != QStringLiteral("Cancel"),
              qPrintable(cancel));
+}
+
+// The window's texts are built by several pieces; each must find its translation.
+void LanguageTest::japaneseTranslatesTheMainWindow()
+{
+    LanguageChoice japanese;
+    japanese.MessageLanguage = 1041;
+    japanese.JapaneseForms = true;
+    const ProgramTranslations translations(japanese);
+    const TestFolders folders;
+    FormFixture fixture(folders);
+    TMainForm& form = fixture.Form();
+    QCOMPARE(form.Actions().JobMenu->title(), QStringLiteral("ジョブ(&J)"));
+    QCOMPARE(form.ShutDownCheck().text(), QStringLiteral("同期の終了後にシャットダウンする"));
+    QCOMPARE(form.LedPanel().toolTip(), QStringLiteral("定期チェック"));
 }
 
 QTEST_MAIN(LanguageTest)

@@ -2,6 +2,7 @@
 // connection and Stop during it, which connections start a countdown, and reload requests that
 // wait for an idle window. Every timer is driven by calling its tick; the clock is set by hand.
 #include "app/connection_monitor.h"
+#include "app/status_look.h"
 #include "app/scheduler.h"
 #include "app/scheduler_light.h"
 #include "app/tray_pictures.h"

@@ -141,12 +141,18 @@
         <source>Shut down the computer when this run ends.</source>
         <translation>同期の終了後にシャットダウンする</translation>
     </message>
+</context>
+<context>
+    <name>tervane::app::JobCommands</name>
     <message>
         <source>The files of these jobs could not be deleted:
 %1</source>
         <translation>次のジョブのファイルを削除できませんでした:
 %1</translation>
     </message>
+</context>
+<context>
+    <name>tervane::app::RunControl</name>
     <message>
         <source>Another synchronization is using these jobs. Please try again when it has ended.</source>
         <translation>別の同期がこれらのジョブを使用中です．終了してからもう一度実行してください．</translation>
