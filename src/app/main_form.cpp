@@ -11,9 +11,8 @@
 #include "app/message_boxes.h"
 #include "app/message_text.h"
 #include "app/notification_area.h"
+#include "app/options_command.h"
 #include "app/options_dialog.h"
-#include "app/registration_control.h"
-#include "app/registration_watch.h"
 #include "app/run_control.h"
 #include "app/run_view.h"
 #include "app/scheduler_light.h"
@@ -78,13 +77,6 @@ TMainForm::TMainForm(MainFormServices services, MainFormPaths paths, QWidget* pa
     m_rapiNotifier = std::make_unique<BoxRapiNotifier>(*m_services.Boxes, this);
     m_rapi = std::make_unique<device::TRapiFunc>(*m_rapiNotifier, *m_services.Sleeper,
                                                  m_paths.RapiLibraryPath, m_paths.DevicePauseMs);
-    m_registration = std::make_unique<RegistrationControl>(
-        *m_services.Registry, m_paths.ProgramPath, *m_services.Boxes, this, m_services.IsAdmin);
-    m_registrationWatch = std::make_unique<RegistrationWatch>(
-        [this](const system::AutoStartOptions& wanted) {
-            return m_registration->RegistryHolds(wanted);
-        },
-        [this] { RegistrationResult(1); });
     if (m_services.ErrorLog == nullptr) {
         m_fallbackErrorLog = std::make_unique<PlainErrorLogViewer>();
         m_services.ErrorLog = m_fallbackErrorLog.get();
@@ -216,6 +208,19 @@ void TMainForm::CreatePieces()
     aux.ProgramFile = ToQ(m_paths.ProgramPath);
     aux.RapiLibraryPath = m_paths.RapiLibraryPath;
     m_aux = new AuxCommands(aux);
+
+    OptionsCommandSetup options;
+    options.Window = this;
+    options.Settings = &m_settings;
+    options.Timers = &m_timers;
+    options.Boxes = m_services.Boxes;
+    options.Registry = m_services.Registry;
+    options.ProgramPath = m_paths.ProgramPath;
+    options.IsAdmin = m_services.IsAdmin;
+    options.AdminRequest = m_services.AdminRequest;
+    options.FormCreated = [this](TOptionForm& form) { m_aux->AttachOptionsHelp(form); };
+    OptionsHost& optionsHost = *this;
+    m_options = std::make_unique<OptionsCommand>(optionsHost, std::move(options));
 }
 
 void TMainForm::ConnectCommands()
@@ -276,10 +281,32 @@ void TMainForm::EndForFailure()
 
 void TMainForm::CreateOptionForm()
 {
-    if (m_optionForm != nullptr)
-        return;
-    m_optionForm = new TOptionForm(*m_services.Boxes, this);
-    m_aux->AttachOptionsHelp(*m_optionForm);
+    m_options->CreateForm();
+}
+
+TOptionForm* TMainForm::OptionForm() const
+{
+    return m_options->Form();
+}
+
+void TMainForm::ShowOptions()
+{
+    m_options->Show();
+}
+
+bool TMainForm::IsAdmin() const
+{
+    return m_options->IsAdmin();
+}
+
+void TMainForm::ApplyRegistration(const system::AutoStartOptions& wanted)
+{
+    m_options->ApplyRegistration(wanted);
+}
+
+void TMainForm::RegistrationResult(int wParam)
+{
+    m_options->RegistrationResult(wParam);
 }
 
 void TMainForm::LoadSettings()
@@ -294,10 +321,7 @@ void TMainForm::LoadSettings()
     ShowCaptions(m_settings.CaptionShow);
     SetPeriodicCheck(m_settings.PeriodicalCheck);
 
-    if (!m_registration->CheckAtStart(m_settings))
-        ApplyRegistration({m_settings.AutoStart, m_settings.AutoEnd, m_settings.WaitSec});
-    if (IsAdmin())
-        m_registration->CleanFilterEntries();
+    m_options->CheckRegistrationAtStart();
 
     if (!m_settings.LastDeviceName.empty()) {
         std::vector<std::string> devices;
@@ -327,9 +351,7 @@ bool TMainForm::SaveSettings()
     int y = 0;
     if (m_services.JobEditor != nullptr && m_services.JobEditor->Place(x, y))
         m_settings.JobFormPos = {x, y};
-    // A dialog never shown has no place of its own to keep.
-    if (m_optionForm != nullptr && m_optionFormPlaced)
-        m_settings.OptionFormPos = {m_optionForm->x(), m_optionForm->y()};
+    m_options->KeepFormPlace();
     m_settings.LastDeviceName = HasCurrentDevice() ? m_device->Name() : std::string();
     try {
         storage::IniFile file(m_settingsPath);
@@ -363,86 +385,6 @@ void TMainForm::ReadWindowPlace()
     }
     if (!m_settings.MainFormShow)
         setWindowState(windowState() | Qt::WindowMinimized);
-}
-
-bool TMainForm::IsAdmin() const
-{
-    return m_registration->IsAdmin();
-}
-
-void TMainForm::ApplyRegistration(const system::AutoStartOptions& wanted)
-{
-    if (IsAdmin()) {
-        RegistrationResult(m_registration->Register(wanted) ? 1 : 0);
-        return;
-    }
-    if (m_services.AdminRequest != nullptr && m_services.AdminRequest->Request(this, wanted))
-        m_registrationWatch->Start(wanted);
-}
-
-void TMainForm::RegistrationResult(int wParam)
-{
-    if (wParam == 0 || m_optionForm == nullptr)
-        return;
-    m_settings.AutoStart = m_optionForm->AutoStart();
-    m_settings.AutoEnd = m_optionForm->AutoEnd();
-    m_settings.AutoStartWait = m_optionForm->ExecWait();
-    m_settings.WaitSec = m_settings.AutoStartWait ? m_optionForm->WaitSeconds() : 0;
-}
-
-void TMainForm::ShowOptions()
-{
-    if (m_optionForm == nullptr)
-        CreateOptionForm();
-    const bool periodicWasOn = m_timers.Periodic.isActive();
-    const bool connectionWasOn = m_timers.Connection.isActive();
-    m_timers.Periodic.stop();
-    m_timers.Connection.stop();
-
-    // Placed at its first showing: before that the main window may not have its place yet.
-    if (!m_optionFormPlaced) {
-        m_optionForm->Place(m_settings.OptionFormPos, this);
-        m_optionFormPlaced = true;
-    }
-    const bool admin = IsAdmin();
-    m_optionForm->Fill(m_settings, admin);
-    if (m_optionForm->exec() == QDialog::Accepted) {
-        TOptionForm& form = *m_optionForm;
-        SetPeriodicCheck(form.PeriodicalCheck());
-        if (form.IntervalSec() != m_settings.IntervalSec) {
-            m_settings.IntervalSec = form.IntervalSec();
-            RestartCountdownBase();
-            PeriodicTimerTick();
-        }
-        m_settings.MaxLogLines = form.LogLines();
-        m_settings.MassDeleteGuard = form.MassDeleteGuard();
-        m_settings.ShowBalloonHint = form.BalloonHint();
-        m_settings.DetailShow = form.DetailView();
-        m_settings.DetailStickAt = form.StickAt();
-        m_settings.ShowShutDownPanel = form.ShutDown();
-        const int wait = form.ExecWait() ? form.WaitSeconds() : 0;
-        const system::AutoStartOptions wanted{form.AutoStart(), form.AutoEnd(), wait};
-        if (admin) {
-            m_settings.AutoStart = wanted.AutoStart;
-            m_settings.AutoEnd = wanted.AutoEnd;
-            m_settings.AutoStartWait = form.ExecWait();
-            m_settings.WaitSec = wait;
-            ApplyRegistration(wanted);
-        } else if (wanted.AutoStart != m_settings.AutoStart ||
-                   wanted.AutoEnd != m_settings.AutoEnd ||
-                   form.ExecWait() != m_settings.AutoStartWait || wait != m_settings.WaitSec) {
-            // The run-time values follow only a successful registration.
-            ApplyRegistration(wanted);
-        }
-    } else {
-        RestartCountdownBase();
-        if (periodicWasOn) {
-            m_timers.Periodic.start();
-            PeriodicTimerTick();
-        }
-    }
-    if (connectionWasOn)
-        m_timers.Connection.start();
 }
 
 void TMainForm::ShowToolbar(bool show)

@@ -10,6 +10,7 @@
 #include "app/job_commands.h"
 #include "app/main_form_actions.h"
 #include "app/main_form_widgets.h"
+#include "app/options_command.h"
 #include "app/program_end.h"
 #include "app/program_settings.h"
 #include "app/scheduler.h"
@@ -58,8 +59,6 @@ class HelpPages;
 class JobListView;
 class MessageBoxes;
 class NotificationArea;
-class RegistrationControl;
-class RegistrationWatch;
 class RunControl;
 class SaveFileChooser;
 class ShownDevice;
@@ -114,7 +113,8 @@ class TMainForm final : public QMainWindow,
                         private ConnectionHost,
                         private SchedulerHost,
                         private JobCommandsHost,
-                        private ProgramEndHost
+                        private ProgramEndHost,
+                        private OptionsHost
 {
     Q_OBJECT
 
@@ -127,7 +127,7 @@ public:
     bool Initialize();
     // The options dialog exists from here on (it is created after the main window).
     void CreateOptionForm();
-    TOptionForm* OptionForm() const { return m_optionForm; }
+    TOptionForm* OptionForm() const;
 
     // --- what the tray, the start-up code and tests build on ------------------------------
     device::TRapiFunc& Rapi() { return *m_rapi; }
@@ -199,9 +199,9 @@ public:
     // Is a device connected and its name read; shows it when it changed.
     bool ConnectionCheck() override;
     void ConnectionTimerTick();
-    void PeriodicTimerTick();
+    void PeriodicTimerTick() override;
     void CountdownTimerTick();
-    void RestartCountdownBase();
+    void RestartCountdownBase() override;
     int64_t CountdownBase() const;
     bool RemainingTimeWanted() const override;
     void SetPeriodicCheck(bool on) override;
@@ -265,7 +265,7 @@ protected:
     void hideEvent(QHideEvent* event) override;
 
 private:
-    // ConnectionHost, SchedulerHost, JobCommandsHost, ProgramEndHost
+    // ConnectionHost, SchedulerHost, JobCommandsHost, ProgramEndHost, OptionsHost
     bool ShowDeviceJobs(const std::string& deviceName) override;
     void EndForLostLibrary() override;
     void ConnectionChanged(bool connected) override;
@@ -292,15 +292,12 @@ private:
     std::string m_settingsPath;
     std::unique_ptr<device::RapiNotifier> m_rapiNotifier;
     std::unique_ptr<device::TRapiFunc> m_rapi;
-    std::unique_ptr<RegistrationControl> m_registration;
-    std::unique_ptr<RegistrationWatch> m_registrationWatch;
     std::unique_ptr<ErrorLogViewer> m_fallbackErrorLog;
     std::unique_ptr<PauseQuestion> m_fallbackPause;
     ProgramSettings m_settings;
     MainFormActions m_actions;
     MainFormWidgets m_widgets;
     WindowTimers m_timers;
-    TOptionForm* m_optionForm = nullptr;
     NotificationArea* m_notification = nullptr;
 
     ShownDevice* m_device = nullptr;
@@ -314,13 +311,13 @@ private:
     std::unique_ptr<SaveFileChooser> m_fallbackFiles;
     std::unique_ptr<HelpPages> m_help;
     AuxCommands* m_aux = nullptr;
+    std::unique_ptr<OptionsCommand> m_options;
     ProgramEnd m_end{*this};
 
     bool m_connected = false;
     bool m_running = false;
     bool m_firstAutomaticRun = true;
     bool m_settingsLoaded = false;
-    bool m_optionFormPlaced = false;
 };
 
 } // namespace tervane::app
