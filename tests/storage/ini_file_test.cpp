@@ -1,6 +1,7 @@
 #include "storage/ini_file.h"
 
 #include "storage/file_lock.h"
+#include "../support/ordinary_user.h"
 
 #include <gtest/gtest.h>
 
@@ -493,32 +494,7 @@ TEST_F(IniFileTest, WritingThroughALinkChangesItsTarget)
     EXPECT_EQ(OnDisk(), "[S]\r\nA=5\r\n");
 }
 
-// Root may write anyway: as root, a permission case runs its subject as an ordinary user in a
-// child process, on the test's folder handed to that user. True when check held there.
-bool AsOrdinaryUser(const fs::path& folder, const std::function<bool()>& check)
-{
-    if (::geteuid() != 0)
-        return check();
-    constexpr uid_t kNobody = 65534;
-    ::lchown(folder.c_str(), kNobody, kNobody);
-    for (const auto& entry : fs::recursive_directory_iterator(folder))
-        ::lchown(entry.path().c_str(), kNobody, kNobody);
-    const pid_t child = ::fork();
-    if (child == 0) {
-        const bool dropped = ::setgroups(0, nullptr) == 0 &&
-                             ::setresgid(kNobody, kNobody, kNobody) == 0 &&
-                             ::setresuid(kNobody, kNobody, kNobody) == 0;
-        bool held = false;
-        try {
-            held = dropped && check();
-        } catch (...) {
-        }
-        ::_exit(held ? 0 : 1);
-    }
-    int status = 0;
-    return child > 0 && ::waitpid(child, &status, 0) == child && WIFEXITED(status) &&
-           WEXITSTATUS(status) == 0;
-}
+using tervane::test::AsOrdinaryUser;
 
 TEST_F(IniFileTest, RefusedWriteThrowsWithTheFullPathAndKeepsEarlierKeys)
 {

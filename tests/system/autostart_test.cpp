@@ -2,6 +2,8 @@
 
 #include "system/registry.h"
 
+#include "../support/ordinary_user.h"
+
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -29,6 +31,9 @@ public:
     void ShowError(const std::string& text) override { Errors.push_back(text); }
     std::vector<std::string> Errors;
 };
+
+using tervane::test::AsOrdinaryUser;
+using tervane::test::Held;
 
 class AutoStartTest : public ::testing::Test
 {
@@ -139,18 +144,19 @@ TEST_F(AutoStartTest, NonAdministratorIsToldAndNothingChanges)
 
 TEST_F(AutoStartTest, ReadOnlyRegistryFolderMeansNoAdministrator)
 {
-    if (::geteuid() == 0)
-        GTEST_SKIP() << "permissions do not bind the superuser";
     ASSERT_TRUE(Registration().AutoRegister(true, false, 0)); // the store itself decides
     const std::string before = FileText();
-    fs::permissions(m_temp + "/registry", fs::perms::owner_read | fs::perms::owner_exec);
-    fs::permissions(m_registry->FilePath(kLm), fs::perms::owner_read);
-
-    AutoStartRegistration registration = Registration();
-    EXPECT_FALSE(registration.IsAdmin());
-    EXPECT_FALSE(registration.AutoRegister(false, true, 0));
-    EXPECT_EQ(m_notifier.Errors, std::vector<std::string>{kNoRegistryAccessText});
-    EXPECT_EQ(FileText(), before);
+    const std::string folder = m_temp + "/registry";
+    EXPECT_TRUE(AsOrdinaryUser(m_temp, [&] {
+        fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec);
+        fs::permissions(m_registry->FilePath(kLm), fs::perms::owner_read);
+        AutoStartRegistration registration = Registration();
+        bool held = Held(!registration.IsAdmin(), "no administrator");
+        held = held && Held(!registration.AutoRegister(false, true, 0), "the refused write");
+        held = held && Held(m_notifier.Errors == std::vector<std::string>{kNoRegistryAccessText},
+                            "the message");
+        return held && Held(FileText() == before, "the file unchanged");
+    }));
 }
 
 TEST_F(AutoStartTest, AProgramPathThatCannotBeQuotedIsRefused)

@@ -1,5 +1,7 @@
 #include "system/registry.h"
 
+#include "../support/ordinary_user.h"
+
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -18,6 +20,9 @@ namespace fs = std::filesystem;
 
 const RegistryRoot kLm = RegistryRoot::LocalMachine;
 const RegistryRoot kCu = RegistryRoot::CurrentUser;
+
+using tervane::test::AsOrdinaryUser;
+using tervane::test::Held;
 
 class RegistryTest : public ::testing::Test
 {
@@ -171,24 +176,32 @@ TEST_F(RegistryTest, TwoWriterProcessesLoseNothing)
 
 TEST_F(RegistryTest, AdminMeansTheLocalMachineFileMayBeWritten)
 {
-    if (::geteuid() == 0)
-        GTEST_SKIP() << "root may write everything";
-    Registry registry(m_dir);
-    EXPECT_TRUE(registry.IsAdmin()) << "a folder that can still be created";
-    ASSERT_EQ(registry.WriteString(kLm, "SOFTWARE", "x", "1"), RegistryResult::Ok);
-    EXPECT_TRUE(registry.IsAdmin());
+    const std::string dir = m_dir;
+    const std::string temp = m_temp;
+    EXPECT_TRUE(AsOrdinaryUser(m_temp, [&] {
+        Registry registry(dir);
+        bool held = Held(registry.IsAdmin(), "a folder that can still be created");
+        held = held && Held(registry.WriteString(kLm, "SOFTWARE", "x", "1") == RegistryResult::Ok &&
+                                registry.IsAdmin(),
+                            "the written file");
 
-    fs::permissions(registry.FilePath(kLm), fs::perms::owner_read);
-    EXPECT_FALSE(registry.IsAdmin());
-    EXPECT_EQ(registry.WriteString(kLm, "SOFTWARE", "x", "2"), RegistryResult::AccessDenied);
-    std::string text;
-    EXPECT_EQ(registry.ReadString(kLm, "SOFTWARE", "x", text), RegistryResult::Ok);
-    EXPECT_EQ(text, "1") << "a refused write changes nothing";
-    EXPECT_EQ(registry.WriteString(kCu, "SOFTWARE", "x", "2"), RegistryResult::Ok)
-        << "the user's own root stays writable";
+        fs::permissions(registry.FilePath(kLm), fs::perms::owner_read);
+        std::string text;
+        held = held && Held(!registry.IsAdmin(), "a read-only file");
+        held = held && Held(registry.WriteString(kLm, "SOFTWARE", "x", "2") ==
+                                RegistryResult::AccessDenied,
+                            "the refused write");
+        held = held && Held(registry.ReadString(kLm, "SOFTWARE", "x", text) == RegistryResult::Ok &&
+                                text == "1",
+                            "a refused write changes nothing");
+        held = held && Held(registry.WriteString(kCu, "SOFTWARE", "x", "2") == RegistryResult::Ok,
+                            "the user's own root stays writable");
 
-    fs::permissions(m_temp, fs::perms::owner_read | fs::perms::owner_exec);
-    EXPECT_FALSE(Registry(m_temp + "/new").IsAdmin()) << "the folder cannot be created";
+        fs::permissions(temp, fs::perms::owner_read | fs::perms::owner_exec);
+        held = held && Held(!Registry(temp + "/new").IsAdmin(), "the folder cannot be created");
+        fs::permissions(temp, fs::perms::owner_all);
+        return held;
+    }));
 }
 
 // Restores an environment variable when the test ends.
