@@ -90,7 +90,7 @@ struct DialogServices
     engine::TVarnockControl conversion; // never loaded
     MapSettings settings;
     NoKeyring secrets;
-    NoLogin login;
+    std::shared_ptr<LoginLauncher> login = std::make_shared<NoLogin>();
     NoBoxes boxes;
 };
 
