@@ -1,5 +1,7 @@
 #include "app/message_boxes.h"
 
+#include "dialogs/title_width.h"
+
 #include <QApplication>
 
 #include <cstdio>
@@ -30,6 +32,7 @@ BoxAnswer QtMessageBoxes::Show(QWidget* parent, const QString& caption, const QS
                                BoxIcon icon, BoxButtons buttons)
 {
     QMessageBox box(ToQt(icon), caption, text, QMessageBox::NoButton, parent);
+    dialogs::KeepTitleWhole(box);
     switch (buttons) {
     case BoxButtons::Ok:
         box.setStandardButtons(QMessageBox::Ok);

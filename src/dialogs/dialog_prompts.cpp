@@ -4,6 +4,7 @@
 #include "dialogs/message_text.h"
 #include "dialogs/one_line_edit_form.h"
 #include "dialogs/select_form.h"
+#include "dialogs/title_width.h"
 
 #include <QApplication>
 #include <QFileDialog>
@@ -18,6 +19,7 @@ PromptAnswer QtDialogPrompts::Message(QWidget* parent, const QString& caption,
     QMessageBox box(parent);
     box.setWindowTitle(caption.isEmpty() ? QApplication::applicationDisplayName() : caption);
     box.setText(text);
+    KeepTitleWhole(box);
     switch (icon) {
     case PromptIcon::None:
         box.setIcon(QMessageBox::NoIcon);
@@ -48,6 +50,7 @@ bool QtDialogPrompts::PickPcFolder(QWidget* parent, const QString& caption, cons
                                    const QString& preselect, QString& chosen)
 {
     QFileDialog dialog(parent, caption);
+    KeepTitleWhole(dialog);
     dialog.setFileMode(QFileDialog::Directory);
     dialog.setOption(QFileDialog::ShowDirsOnly);
     dialog.setDirectory(preselect.isEmpty() ? root : preselect);

@@ -7,6 +7,7 @@
 #include "dialogs/dialog_prompts.h"
 #include "dialogs/filter_form.h"
 #include "dialogs/message_text.h"
+#include "dialogs/title_width.h"
 #include "dialogs/window_place.h"
 #include "storage/ini_file.h"
 #include "storage/job_file.h"
@@ -153,6 +154,7 @@ TJobForm::TJobForm(DialogPrompts& prompts, device::TRapiFunc* rapi,
     : QDialog(parent), m_prompts(prompts), m_rapi(rapi), m_varnock(varnock)
 {
     BuildUi();
+    KeepTitleWhole(*this);
     m_tabs->setCurrentIndex(kTabMain);
     UpdateTimingPicture(0);
 }

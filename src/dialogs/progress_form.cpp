@@ -2,6 +2,7 @@
 
 #include "dialogs/dialog_prompts.h"
 #include "dialogs/message_text.h"
+#include "dialogs/title_width.h"
 #include "engine/varnock_control.h"
 
 #include <QCloseEvent>
@@ -32,6 +33,7 @@ TProgressForm::TProgressForm(engine::TVarnockControl& control, DialogPrompts& pr
       m_prompts(prompts), m_mainWindow(mainWindow)
 {
     setWindowTitle(tr("Progress on Conversion"));
+    KeepTitleWhole(*this);
     m_lbSourceFile = new QLabel(this);
     m_lbSourceFile->setObjectName(QStringLiteral("lbSourceFile"));
     m_lbDestFile = new QLabel(this);

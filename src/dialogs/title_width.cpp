@@ -1,0 +1,87 @@
+#include "dialogs/title_width.h"
+
+#include "dialogs/window_place.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QFontMetrics>
+#include <QStyle>
+#include <QWidget>
+
+#include <algorithm>
+
+namespace tervane::dialogs {
+
+namespace {
+
+// The icon and the minimise, maximise and close buttons most window managers draw.
+constexpr int kTitleBarButtons = 4;
+
+class TitleWidthKeeper final : public QObject
+{
+public:
+    explicit TitleWidthKeeper(QWidget& window) : QObject(&window), m_window(window) {}
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == &m_window) {
+            switch (event->type()) {
+            case QEvent::Show:
+            case QEvent::Resize:
+            case QEvent::LayoutRequest:
+            case QEvent::WindowTitleChange:
+            case QEvent::FontChange:
+                Apply();
+                break;
+            default:
+                break;
+            }
+        }
+        return false;
+    }
+
+    void Apply()
+    {
+        const int title = std::min(TitleWidth(m_window.windowTitle()), DesktopRect().width());
+        const int current = m_window.minimumWidth();
+        const int layout = m_window.minimumSizeHint().width();
+        // Left alone while its own minimum, or its layout's (applied when shown), is enough.
+        if (!m_raised && std::max(current, layout) >= title)
+            return;
+        // An explicit minimum replaces the layout's, so it keeps up with the layout from now on.
+        const int wanted = std::max({title, layout, current});
+        if (wanted == current)
+            return;
+        // A message box fixes its size when shown; it may grow to its title all the same.
+        if (m_window.maximumWidth() < wanted)
+            m_window.setMaximumWidth(wanted);
+        m_window.setMinimumWidth(wanted);
+        m_raised = true;
+    }
+
+private:
+    QWidget& m_window;
+    bool m_raised = false;
+};
+
+} // namespace
+
+int TitleWidth(const QString& title)
+{
+    // The title bar's own font where the desktop names one; window managers draw it bold.
+    QFont font = QApplication::font("QMdiSubWindowTitleBar");
+    font.setBold(true);
+    const QFontMetrics metrics(font);
+    const int bar = std::max(QApplication::style()->pixelMetric(QStyle::PM_TitleBarHeight),
+                             metrics.height());
+    return metrics.horizontalAdvance(title) + kTitleBarButtons * bar + 2 * metrics.averageCharWidth();
+}
+
+void KeepTitleWhole(QWidget& window)
+{
+    auto* keeper = new TitleWidthKeeper(window);
+    window.installEventFilter(keeper);
+    keeper->Apply();
+}
+
+} // namespace tervane::dialogs
