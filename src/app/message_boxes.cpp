@@ -1,6 +1,6 @@
 #include "app/message_boxes.h"
 
-#include "dialogs/title_width.h"
+#include "dialogs/dialog_look.h"
 
 #include <QApplication>
 
@@ -32,7 +32,7 @@ BoxAnswer QtMessageBoxes::Show(QWidget* parent, const QString& caption, const QS
                                BoxIcon icon, BoxButtons buttons)
 {
     QMessageBox box(ToQt(icon), caption, text, QMessageBox::NoButton, parent);
-    dialogs::KeepTitleWhole(box);
+    dialogs::KeepDialogLook(box);
     switch (buttons) {
     case BoxButtons::Ok:
         box.setStandardButtons(QMessageBox::Ok);

@@ -1,6 +1,6 @@
 #include "app/page_viewer.h"
 
-#include "dialogs/title_width.h"
+#include "dialogs/dialog_look.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -38,7 +38,7 @@ PageViewer::PageViewer(QWidget* parent) : QWidget(parent, Qt::Window)
 {
     setObjectName(QStringLiteral("PageViewer"));
     setAttribute(Qt::WA_DeleteOnClose);
-    dialogs::KeepTitleWhole(*this);
+    dialogs::KeepDialogLook(*this);
     m_browser = new QTextBrowser;
     m_browser->setReadOnly(true);
     m_browser->setOpenLinks(true);

@@ -1,7 +1,7 @@
 #include "dialogs/detail_view_form.h"
 
+#include "dialogs/dialog_look.h"
 #include "dialogs/message_text.h"
-#include "dialogs/title_width.h"
 #include "dialogs/window_place.h"
 #include "storage/ini_file.h"
 
@@ -107,7 +107,7 @@ TDetailViewForm::TDetailViewForm(QWidget* parent)
                           Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint)
 {
     setWindowTitle(tr("Detail View"));
-    KeepTitleWhole(*this);
+    KeepDialogLook(*this);
     setMinimumWidth(kMinWidth);
 
     m_lvTarget = new QTreeWidget(this);

@@ -1,10 +1,10 @@
 #include "dialogs/dialog_prompts.h"
 
+#include "dialogs/dialog_look.h"
 #include "dialogs/folder_sel_form.h"
 #include "dialogs/message_text.h"
 #include "dialogs/one_line_edit_form.h"
 #include "dialogs/select_form.h"
-#include "dialogs/title_width.h"
 
 #include <QApplication>
 #include <QFileDialog>
@@ -19,7 +19,7 @@ PromptAnswer QtDialogPrompts::Message(QWidget* parent, const QString& caption,
     QMessageBox box(parent);
     box.setWindowTitle(caption.isEmpty() ? QApplication::applicationDisplayName() : caption);
     box.setText(text);
-    KeepTitleWhole(box);
+    KeepDialogLook(box);
     switch (icon) {
     case PromptIcon::None:
         box.setIcon(QMessageBox::NoIcon);
@@ -50,7 +50,7 @@ bool QtDialogPrompts::PickPcFolder(QWidget* parent, const QString& caption, cons
                                    const QString& preselect, QString& chosen)
 {
     QFileDialog dialog(parent, caption);
-    KeepTitleWhole(dialog);
+    KeepDialogLook(dialog);
     dialog.setFileMode(QFileDialog::Directory);
     dialog.setOption(QFileDialog::ShowDirsOnly);
     dialog.setDirectory(preselect.isEmpty() ? root : preselect);

@@ -1,7 +1,7 @@
 #include "dialogs/er_show_form.h"
 
+#include "dialogs/dialog_look.h"
 #include "dialogs/message_text.h"
-#include "dialogs/title_width.h"
 #include "dialogs/window_place.h"
 #include "storage/ini_file.h"
 
@@ -33,7 +33,7 @@ TErShowForm::TErShowForm(storage::IniFile* settings, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::WindowStaysOnTopHint), m_settings(settings)
 {
     setWindowTitle(tr("잘못된 파일"));
-    KeepTitleWhole(*this);
+    KeepDialogLook(*this);
     setMinimumSize(200, 200);
 
     m_lbJobStatus = new QLabel(this);

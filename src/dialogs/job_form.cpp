@@ -4,10 +4,10 @@
 #include "device/rapi_func.h"
 #include "dialogs/convert_list.h"
 #include "dialogs/convert_list_view.h"
+#include "dialogs/dialog_look.h"
 #include "dialogs/dialog_prompts.h"
 #include "dialogs/filter_form.h"
 #include "dialogs/message_text.h"
-#include "dialogs/title_width.h"
 #include "dialogs/window_place.h"
 #include "storage/ini_file.h"
 #include "storage/job_file.h"
@@ -154,7 +154,7 @@ TJobForm::TJobForm(DialogPrompts& prompts, device::TRapiFunc* rapi,
     : QDialog(parent), m_prompts(prompts), m_rapi(rapi), m_varnock(varnock)
 {
     BuildUi();
-    KeepTitleWhole(*this);
+    KeepDialogLook(*this);
     m_tabs->setCurrentIndex(kTabMain);
     UpdateTimingPicture(0);
 }

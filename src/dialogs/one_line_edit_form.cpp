@@ -1,7 +1,7 @@
 #include "dialogs/one_line_edit_form.h"
 
+#include "dialogs/dialog_look.h"
 #include "dialogs/message_text.h"
-#include "dialogs/title_width.h"
 
 #include <QHBoxLayout>
 #include <QLineEdit>
@@ -37,7 +37,7 @@ TOneLineEditForm::TOneLineEditForm(DialogPrompts& prompts, const QString& captio
     : QDialog(owner, Qt::Dialog | Qt::WindowStaysOnTopHint), m_prompts(prompts), m_mode(mode)
 {
     setWindowTitle(caption);
-    KeepTitleWhole(*this);
+    KeepDialogLook(*this);
     m_edit1 = new QLineEdit(text, this);
     m_edit1->setObjectName(QStringLiteral("Edit1"));
     // The proposal is chosen, so that typing replaces it.

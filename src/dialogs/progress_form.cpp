@@ -1,8 +1,8 @@
 #include "dialogs/progress_form.h"
 
+#include "dialogs/dialog_look.h"
 #include "dialogs/dialog_prompts.h"
 #include "dialogs/message_text.h"
-#include "dialogs/title_width.h"
 #include "engine/varnock_control.h"
 
 #include <QCloseEvent>
@@ -33,7 +33,7 @@ TProgressForm::TProgressForm(engine::TVarnockControl& control, DialogPrompts& pr
       m_prompts(prompts), m_mainWindow(mainWindow)
 {
     setWindowTitle(tr("Progress on Conversion"));
-    KeepTitleWhole(*this);
+    KeepDialogLook(*this);
     m_lbSourceFile = new QLabel(this);
     m_lbSourceFile->setObjectName(QStringLiteral("lbSourceFile"));
     m_lbDestFile = new QLabel(this);

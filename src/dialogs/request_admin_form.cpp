@@ -1,8 +1,8 @@
 #include "dialogs/request_admin_form.h"
 
 #include "common/messages.h"
-#include "dialogs/title_width.h"
-#include "dialogs/title_width.h"
+#include "dialogs/dialog_look.h"
+#include "dialogs/dialog_look.h"
 #include "storage/ini_file.h"
 
 #include <QColor>
@@ -60,7 +60,7 @@ QString BuildRegisterCommandLine(const QString& programPath, bool autoStart, boo
 void QtRequestAdminBoxes::ShowError(QWidget* parent, const QString& text)
 {
     QMessageBox box(QMessageBox::Critical, QStringLiteral("Error"), text, QMessageBox::Ok, parent);
-    KeepTitleWhole(box);
+    KeepDialogLook(box);
     box.exec();
 }
 
@@ -114,7 +114,7 @@ TRequestAdminForm::TRequestAdminForm(const RequestAdminServices& services, QWidg
 {
     setObjectName(QStringLiteral("RequestAdminForm"));
     setWindowTitle(tr("RequestAdmin"));
-    KeepTitleWhole(*this);
+    KeepDialogLook(*this);
 
     m_memo = new QPlainTextEdit(this);
     m_memo->setObjectName(QStringLiteral("Memo1"));

@@ -1,7 +1,7 @@
 #include "dialogs/select_form.h"
 
+#include "dialogs/dialog_look.h"
 #include "dialogs/dialog_prompts.h"
-#include "dialogs/title_width.h"
 
 #include <QPushButton>
 
@@ -18,7 +18,7 @@ TSelectForm::TSelectForm(bool deviceConnected, QWidget* owner)
     : QDialog(owner, Qt::Dialog | Qt::WindowStaysOnTopHint)
 {
     setWindowTitle(tr("Select Folder"));
-    KeepTitleWhole(*this);
+    KeepDialogLook(*this);
     m_btSelPC = new QPushButton(tr("PC 폴더에서"), this);
     m_btSelPC->setObjectName(QStringLiteral("btSelPC"));
     m_btSelCE = new QPushButton(tr("PDA 폴더에서"), this);

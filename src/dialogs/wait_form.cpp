@@ -1,6 +1,6 @@
 #include "dialogs/wait_form.h"
 
-#include "dialogs/title_width.h"
+#include "dialogs/dialog_look.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -18,7 +18,7 @@ constexpr int kBlinkMs = 500;
 TWaitForm::TWaitForm(QWidget* owner) : QDialog(owner, Qt::Dialog | Qt::WindowStaysOnTopHint)
 {
     setWindowTitle(tr("대기"));
-    KeepTitleWhole(*this);
+    KeepDialogLook(*this);
     m_label = new QLabel(tr("Getting Folder's info, now"), this);
     m_label->setAlignment(Qt::AlignCenter);
     m_btStop = new QPushButton(tr("정지"), this);

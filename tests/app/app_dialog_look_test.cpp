@@ -1,5 +1,5 @@
 // How the program's own windows look on a desktop: titles shown whole beside the title bar's
-// buttons.
+// buttons, and buttons without icons even under a style that puts icons on standard buttons.
 #include "../dialogs/look_checks.h"
 #include "app/fallback_dialogs.h"
 #include "app/message_boxes.h"
@@ -21,6 +21,8 @@
 using namespace tervane;
 using namespace tervane::app;
 using namespace tervane::app::test;
+using tervane::dialogs::test::ButtonsWithIcons;
+using tervane::dialogs::test::IconsOnButtonsStyle;
 using tervane::dialogs::test::LeastTitleWidth;
 using tervane::dialogs::test::LookAtModalWindow;
 
@@ -58,8 +60,10 @@ std::unique_ptr<QWidget> MakeWindow(const QString& name, WindowServices& service
     return nullptr;
 }
 
-void CheckTitleFits(QWidget& window)
+void CheckLook(QWidget& window)
 {
+    const QStringList withIcons = ButtonsWithIcons(window);
+    QVERIFY2(withIcons.isEmpty(), qPrintable(withIcons.join(u", ")));
     const int least = LeastTitleWidth(window.windowTitle());
     QVERIFY2(window.minimumWidth() >= least && window.width() >= least,
              qPrintable(QStringLiteral("%1: minimum %2, width %3, title needs %4")
@@ -76,7 +80,9 @@ class AppDialogLookTest : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
-    void titlesFitTheirWindows_data()
+    void initTestCase() { QApplication::setStyle(new IconsOnButtonsStyle); }
+
+    void titlesFitAndButtonsShowNoIcons_data()
     {
         QTest::addColumn<QString>("translation");
         QTest::addColumn<QString>("window");
@@ -87,7 +93,7 @@ private Q_SLOTS:
         }
     }
 
-    void titlesFitTheirWindows()
+    void titlesFitAndButtonsShowNoIcons()
     {
         QFETCH(QString, translation);
         QFETCH(QString, window);
@@ -96,18 +102,17 @@ private Q_SLOTS:
             QVERIFY2(translator.load(translation), qPrintable(translation));
             QVERIFY(QCoreApplication::installTranslator(&translator));
         }
-        const auto removeTranslator = qScopeGuard([&translator] {
-            QCoreApplication::removeTranslator(&translator);
-        });
+        const auto removeTranslator =
+            qScopeGuard([&translator] { QCoreApplication::removeTranslator(&translator); });
         WindowServices services;
         const std::unique_ptr<QWidget> shown = MakeWindow(window, services);
         QVERIFY2(shown != nullptr, qPrintable(window));
         shown->show();
         QVERIFY(QTest::qWaitForWindowExposed(shown.get()));
-        CheckTitleFits(*shown);
+        CheckLook(*shown);
     }
 
-    void boxesFitTheirTitles()
+    void boxesFitTheirTitlesAndShowNoButtonIcons()
     {
         QtMessageBoxes boxes;
         LookAtModalWindow(
@@ -115,7 +120,7 @@ private Q_SLOTS:
                 boxes.Show(nullptr, QStringLiteral("Error"), QStringLiteral("x"), BoxIcon::Error,
                            BoxButtons::Ok);
             },
-            CheckTitleFits);
+            CheckLook);
 
         QTemporaryDir folder;
         const QString log = folder.filePath(QStringLiteral("J.errorlog"));
@@ -124,7 +129,7 @@ private Q_SLOTS:
         file.close();
         PlainErrorLogViewer viewer;
         LookAtModalWindow([&] { viewer.Show(nullptr, QPoint(0, 0), "J", log.toStdString()); },
-                          CheckTitleFits);
+                          CheckLook);
 
         PlainPauseQuestion question;
         engine::PauseAnswer answer;
@@ -136,7 +141,7 @@ private Q_SLOTS:
         }
         QVERIFY(box != nullptr);
         QVERIFY(QTest::qWaitForWindowExposed(box));
-        CheckTitleFits(*box);
+        CheckLook(*box);
         question.Destroy();
     }
 };

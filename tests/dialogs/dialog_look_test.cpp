@@ -1,11 +1,13 @@
-// How the dialogs look on a desktop: titles shown whole beside the title bar's buttons.
+// How the dialogs look on a desktop: titles shown whole beside the title bar's buttons, and
+// buttons without icons even under a style that puts icons on standard buttons.
 #include "common/messages.h"
+#include "dialogs/dialog_look.h"
 #include "dialogs/dialog_prompts.h"
-#include "dialogs/title_width.h"
 #include "every_dialog.h"
 #include "look_checks.h"
 
 #include <QApplication>
+#include <QDialogButtonBox>
 #include <QMessageBox>
 #include <QTest>
 #include <QTranslator>
@@ -37,6 +39,7 @@ class DialogLookTest : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    void initTestCase() { QApplication::setStyle(new IconsOnButtonsStyle); }
     void cleanup() { common::ResourceInit(common::kLanguageEnglish); }
 
     void titlesFitTheirWindows_data()
@@ -60,9 +63,8 @@ private Q_SLOTS:
         QTranslator translator;
         QVERIFY2(translator.load(translation), qPrintable(translation));
         QVERIFY(QCoreApplication::installTranslator(&translator));
-        const auto removeTranslator = qScopeGuard([&translator] {
-            QCoreApplication::removeTranslator(&translator);
-        });
+        const auto removeTranslator =
+            qScopeGuard([&translator] { QCoreApplication::removeTranslator(&translator); });
 
         DialogServices services;
         const std::unique_ptr<QWidget> window = MakeDialog(dialog, services);
@@ -78,10 +80,47 @@ private Q_SLOTS:
         QVERIFY(window->width() >= least);
     }
 
+    void noDialogButtonHasAnIcon_data()
+    {
+        QTest::addColumn<QString>("dialog");
+        for (const QString& dialog : kDialogs)
+            QTest::newRow(qPrintable(dialog)) << dialog;
+    }
+
+    void noDialogButtonHasAnIcon()
+    {
+        QFETCH(QString, dialog);
+        DialogServices services;
+        const std::unique_ptr<QWidget> window = MakeDialog(dialog, services);
+        QVERIFY2(window != nullptr, qPrintable(dialog));
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        const QStringList withIcons = ButtonsWithIcons(*window);
+        QVERIFY2(withIcons.isEmpty(), qPrintable(withIcons.join(u", ")));
+    }
+
+    void aButtonBoxUnderAnIconStyleShowsNoIcons()
+    {
+        // Guards the check: the style does put icons on a plain button box.
+        QDialogButtonBox plain(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
+        QVERIFY(!ButtonsWithIcons(plain).isEmpty());
+
+        QDialog dialog;
+        auto* buttons =
+            new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+        KeepDialogLook(dialog);
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        QVERIFY(ButtonsWithIcons(dialog).isEmpty());
+        buttons->addButton(QDialogButtonBox::Help);
+        QCoreApplication::processEvents();
+        QVERIFY(ButtonsWithIcons(dialog).isEmpty());
+    }
+
     void aTitleThatChangesStillFits()
     {
         QDialog dialog;
-        KeepTitleWhole(dialog);
+        KeepDialogLook(dialog);
         dialog.setWindowTitle(QStringLiteral("A rather long title for a small dialog"));
         dialog.show();
         QVERIFY(QTest::qWaitForWindowExposed(&dialog));
@@ -89,7 +128,7 @@ private Q_SLOTS:
         QVERIFY(dialog.width() >= dialog.minimumWidth());
     }
 
-    void messageBoxesFitTheirTitles()
+    void messageBoxesFitTheirTitlesWithoutButtonIcons()
     {
         QtDialogPrompts prompts;
         LookAtModalWindow(
@@ -101,13 +140,15 @@ private Q_SLOTS:
                 QCOMPARE(box.windowTitle(), QStringLiteral("Error"));
                 QVERIFY2(box.width() >= LeastTitleWidth(box.windowTitle()),
                          qPrintable(QString::number(box.width())));
+                QVERIFY(ButtonsWithIcons(box).isEmpty());
             });
         QtRequestAdminBoxes adminBoxes;
         LookAtModalWindow([&adminBoxes] { adminBoxes.ShowError(nullptr, QStringLiteral("x")); },
-                       [](QWidget& box) {
-                           QVERIFY2(box.width() >= LeastTitleWidth(box.windowTitle()),
-                                    qPrintable(QString::number(box.width())));
-                       });
+                          [](QWidget& box) {
+                              QVERIFY2(box.width() >= LeastTitleWidth(box.windowTitle()),
+                                       qPrintable(QString::number(box.width())));
+                              QVERIFY(ButtonsWithIcons(box).isEmpty());
+                          });
     }
 };
 

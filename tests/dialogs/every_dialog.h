@@ -105,9 +105,9 @@ inline std::unique_ptr<QWidget> MakeDialog(const QString& name, DialogServices& 
     if (name == u"error log viewer")
         return std::make_unique<TErShowForm>(nullptr);
     if (name == u"administrator credentials")
-        return std::make_unique<TRequestAdminForm>(RequestAdminServices{
-            services.settings, services.secrets, services.login, services.boxes,
-            QStringLiteral("/opt/tervane/bin/tervane")});
+        return std::make_unique<TRequestAdminForm>(
+            RequestAdminServices{services.settings, services.secrets, services.login,
+                                 services.boxes, QStringLiteral("/opt/tervane/bin/tervane")});
     return nullptr;
 }
 

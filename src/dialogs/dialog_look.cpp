@@ -1,10 +1,11 @@
-#include "dialogs/title_width.h"
+#include "dialogs/dialog_look.h"
 
 #include "dialogs/window_place.h"
 
 #include <QApplication>
 #include <QEvent>
 #include <QFontMetrics>
+#include <QPushButton>
 #include <QStyle>
 #include <QWidget>
 
@@ -17,10 +18,10 @@ namespace {
 // The icon and the minimise, maximise and close buttons most window managers draw.
 constexpr int kTitleBarButtons = 4;
 
-class TitleWidthKeeper final : public QObject
+class DialogLookKeeper final : public QObject
 {
 public:
-    explicit TitleWidthKeeper(QWidget& window) : QObject(&window), m_window(window) {}
+    explicit DialogLookKeeper(QWidget& window) : QObject(&window), m_window(window) {}
 
     bool eventFilter(QObject* watched, QEvent* event) override
     {
@@ -31,6 +32,7 @@ public:
             case QEvent::LayoutRequest:
             case QEvent::WindowTitleChange:
             case QEvent::FontChange:
+            case QEvent::StyleChange:
                 Apply();
                 break;
             default:
@@ -41,6 +43,23 @@ public:
     }
 
     void Apply()
+    {
+        ClearButtonIcons();
+        KeepTitleWidth();
+    }
+
+private:
+    // Standard buttons get their icons when they are made, so this runs whenever buttons may
+    // have come.
+    void ClearButtonIcons()
+    {
+        for (QPushButton* button : m_window.findChildren<QPushButton*>()) {
+            if (!button->icon().isNull())
+                button->setIcon(QIcon());
+        }
+    }
+
+    void KeepTitleWidth()
     {
         const int title = std::min(TitleWidth(m_window.windowTitle()), DesktopRect().width());
         const int current = m_window.minimumWidth();
@@ -59,7 +78,6 @@ public:
         m_raised = true;
     }
 
-private:
     QWidget& m_window;
     bool m_raised = false;
 };
@@ -72,14 +90,15 @@ int TitleWidth(const QString& title)
     QFont font = QApplication::font("QMdiSubWindowTitleBar");
     font.setBold(true);
     const QFontMetrics metrics(font);
-    const int bar = std::max(QApplication::style()->pixelMetric(QStyle::PM_TitleBarHeight),
-                             metrics.height());
-    return metrics.horizontalAdvance(title) + kTitleBarButtons * bar + 2 * metrics.averageCharWidth();
+    const int bar =
+        std::max(QApplication::style()->pixelMetric(QStyle::PM_TitleBarHeight), metrics.height());
+    return metrics.horizontalAdvance(title) + kTitleBarButtons * bar +
+           2 * metrics.averageCharWidth();
 }
 
-void KeepTitleWhole(QWidget& window)
+void KeepDialogLook(QWidget& window)
 {
-    auto* keeper = new TitleWidthKeeper(window);
+    auto* keeper = new DialogLookKeeper(window);
     window.installEventFilter(keeper);
     keeper->Apply();
 }
