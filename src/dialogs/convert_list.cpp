@@ -5,9 +5,7 @@
 #include "engine/varnock_control.h"
 #include "storage/job_file.h"
 
-#include <QApplication>
 #include <QMimeDatabase>
-#include <QStyle>
 
 #include <algorithm>
 
@@ -56,12 +54,17 @@ bool HasRoundTrip(engine::TVarnockControl& control, const std::string& pcExt)
     return false;
 }
 
+// By the extension alone: the files are not at hand. An unknown extension has no type (not the
+// catch-all binary type, whose icon would say nothing).
 QMimeType MimeOf(const std::string& extension)
 {
     static const QMimeDatabase database;
-    const QList<QMimeType> types =
-        database.mimeTypesForFileName(QStringLiteral("file") + FromUtf8(extension));
-    return types.isEmpty() ? QMimeType() : types.constFirst();
+    QString name = FromUtf8(extension);
+    if (!name.startsWith(u'.'))
+        name.prepend(u'.');
+    const QMimeType type =
+        database.mimeTypeForFile(QStringLiteral("x") + name, QMimeDatabase::MatchExtension);
+    return type.isValid() && !type.isDefault() ? type : QMimeType();
 }
 
 } // namespace
@@ -72,15 +75,20 @@ QString ShellTypeName(const std::string& extension)
     return type.isValid() ? type.comment() : QString();
 }
 
-QIcon ShellIcon(const std::string& extension)
+QStringList ShellIconNames(const std::string& extension)
 {
     const QMimeType type = MimeOf(extension);
-    QIcon icon;
-    if (type.isValid())
-        icon = QIcon::fromTheme(type.iconName(), QIcon::fromTheme(type.genericIconName()));
-    if (icon.isNull())
-        icon = QApplication::style()->standardIcon(QStyle::SP_FileIcon);
-    return icon;
+    if (!type.isValid())
+        return {};
+    return {type.iconName(), type.genericIconName()};
+}
+
+QIcon ShellIcon(const std::string& extension)
+{
+    const QStringList names = ShellIconNames(extension);
+    if (names.isEmpty())
+        return {};
+    return QIcon::fromTheme(names[0], QIcon::fromTheme(names[1]));
 }
 
 QString ConvertCellText(const std::string& typeName, const std::string& extension, bool blue)
@@ -98,8 +106,8 @@ std::vector<TConvertInfo> BuildConvertList(engine::TVarnockControl& control, int
 {
     std::vector<TConvertInfo> list;
     const bool toPc = direction == 2;
-    for (const engine::TFilterType& type : control.GetFilterTypes(toPc ? kVarnockToPc
-                                                                       : kVarnockToDevice)) {
+    for (const engine::TFilterType& type :
+         control.GetFilterTypes(toPc ? kVarnockToPc : kVarnockToDevice)) {
         TConvertInfo info;
         const std::string name = NameOr(type.TypeName, type.Ext);
         info.PCExt = info.CeExt = type.Ext;
@@ -194,9 +202,8 @@ FilterChoices OpenChoices(engine::TVarnockControl& control, const TConvertInfo& 
     result.Lines.append(line(none.PCTypeName, none.PCExt) + Msg(kMsgNoConversion));
     result.Choices.push_back(none);
 
-    const std::vector<std::string> ids =
-        SplitIds(control.GetFiltersGUID(toPc ? kVarnockToPc : kVarnockToDevice,
-                                        toPc ? current.CeExt : current.PCExt));
+    const std::vector<std::string> ids = SplitIds(control.GetFiltersGUID(
+        toPc ? kVarnockToPc : kVarnockToDevice, toPc ? current.CeExt : current.PCExt));
     if (direction == 1) {
         for (const std::string& id : ids) {
             TFilterInfo info{};
@@ -255,8 +262,7 @@ FilterChoices OpenChoices(engine::TVarnockControl& control, const TConvertInfo& 
     const std::string& wanted = toPc ? current.CeToPCFilter : current.PCToCeFilter;
     for (std::size_t i = 0; i < result.Choices.size(); ++i) {
         const TConvertInfo& choice = result.Choices[i];
-        if (common::SameTextAsciiNoCase(toPc ? choice.CeToPCFilter : choice.PCToCeFilter,
-                                        wanted)) {
+        if (common::SameTextAsciiNoCase(toPc ? choice.CeToPCFilter : choice.PCToCeFilter, wanted)) {
             result.Preselected = static_cast<int>(i);
             break;
         }
