@@ -106,8 +106,8 @@ std::vector<TConvertInfo> BuildConvertList(engine::TVarnockControl& control, int
 {
     std::vector<TConvertInfo> list;
     const bool toPc = direction == 2;
-    for (const engine::TFilterType& type :
-         control.GetFilterTypes(toPc ? kVarnockToPc : kVarnockToDevice)) {
+    for (const engine::TFilterType& type : control.GetFilterTypes(toPc ? kVarnockToPc
+                                                                       : kVarnockToDevice)) {
         TConvertInfo info;
         const std::string name = NameOr(type.TypeName, type.Ext);
         info.PCExt = info.CeExt = type.Ext;
@@ -202,8 +202,9 @@ FilterChoices OpenChoices(engine::TVarnockControl& control, const TConvertInfo& 
     result.Lines.append(line(none.PCTypeName, none.PCExt) + Msg(kMsgNoConversion));
     result.Choices.push_back(none);
 
-    const std::vector<std::string> ids = SplitIds(control.GetFiltersGUID(
-        toPc ? kVarnockToPc : kVarnockToDevice, toPc ? current.CeExt : current.PCExt));
+    const std::vector<std::string> ids =
+        SplitIds(control.GetFiltersGUID(toPc ? kVarnockToPc : kVarnockToDevice,
+                                        toPc ? current.CeExt : current.PCExt));
     if (direction == 1) {
         for (const std::string& id : ids) {
             TFilterInfo info{};
@@ -262,7 +263,8 @@ FilterChoices OpenChoices(engine::TVarnockControl& control, const TConvertInfo& 
     const std::string& wanted = toPc ? current.CeToPCFilter : current.PCToCeFilter;
     for (std::size_t i = 0; i < result.Choices.size(); ++i) {
         const TConvertInfo& choice = result.Choices[i];
-        if (common::SameTextAsciiNoCase(toPc ? choice.CeToPCFilter : choice.PCToCeFilter, wanted)) {
+        if (common::SameTextAsciiNoCase(toPc ? choice.CeToPCFilter : choice.PCToCeFilter,
+                                        wanted)) {
             result.Preselected = static_cast<int>(i);
             break;
         }

@@ -103,6 +103,8 @@ bool TErShowForm::LoadLog(const std::string& jobName, const std::string& logPath
 
 void TErShowForm::ShowStatusText()
 {
+    if (layout() == nullptr)
+        return;
     const QMargins margins = layout()->contentsMargins();
     const int room = width() - margins.left() - margins.right();
     m_lbJobStatus->setText(

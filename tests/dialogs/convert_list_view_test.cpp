@@ -23,8 +23,7 @@ namespace {
 constexpr int kListWidth = 400;
 
 const QString kShort = QStringLiteral("PNG Image");
-const QString kLong =
-    QStringLiteral("Portable Network Graphics Image With A Very Long Description");
+const QString kLong = QStringLiteral("Portable Network Graphics Image With A Very Long Description");
 
 TConvertInfo Types(const QString& pcName, const QString& ceName)
 {
@@ -96,8 +95,8 @@ private Q_SLOTS:
         const int room = view.viewport()->width();
         const int first = view.columnWidth(0);
         const int second = view.columnWidth(1);
-        QVERIFY2(first + second <= room,
-                 qPrintable(QStringLiteral("%1 + %2 > %3").arg(first).arg(second).arg(room)));
+        QVERIFY2(first + second <= room, qPrintable(QStringLiteral("%1 + %2 > %3")
+                                                         .arg(first).arg(second).arg(room)));
         for (const auto& [width, name] : {std::pair{first, pcName}, std::pair{second, ceName}}) {
             const int needed = NeededWidth(view, name);
             if (needed <= room / 2)
