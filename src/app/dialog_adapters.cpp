@@ -200,7 +200,7 @@ bool RequestAdminFormLauncher::Request(QWidget* owner, const system::AutoStartOp
     dialogs::IniPlainSettings settings(m_settings);
     dialogs::QtRequestAdminBoxes boxes;
     const QString programPath = ToQ(m_programPath);
-    dialogs::LoginLibrary login(QFileInfo(programPath).absolutePath());
+    auto login = std::make_shared<dialogs::LoginLibrary>(QFileInfo(programPath).absolutePath());
     const dialogs::RequestAdminServices services{settings, *m_secrets, login, boxes, programPath,
                                                  common::GetWinVer()};
     dialogs::TRequestAdminForm form(services, owner);

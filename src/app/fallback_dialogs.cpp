@@ -1,6 +1,7 @@
 #include "app/fallback_dialogs.h"
 
 #include "app/message_text.h"
+#include "dialogs/dialog_look.h"
 
 #include <QDialog>
 #include <QDialogButtonBox>
@@ -25,6 +26,7 @@ void PlainErrorLogViewer::Show(QWidget* owner, const QPoint& at, const std::stri
 {
     QDialog dialog(owner);
     dialog.setWindowTitle(QObject::tr("Error Log"));
+    dialogs::KeepDialogLook(dialog);
     auto* heading = new QLabel(FormatMsg(kMsgErrorFiles, {ToQ(jobName)}));
     heading->setStyleSheet(QStringLiteral("color: red; font-weight: bold;"));
     auto* text = new QPlainTextEdit;
@@ -60,6 +62,7 @@ void PlainPauseQuestion::Open(QWidget* owner, const std::string& jobName, int it
                             QMessageBox::Ok | QMessageBox::Cancel, owner);
     // The job name is the user's text, never markup.
     m_box->setTextFormat(Qt::PlainText);
+    dialogs::KeepDialogLook(*m_box);
     m_box->setWindowModality(Qt::NonModal);
     QObject::connect(m_box.data(), &QMessageBox::finished, m_box.data(), [this] {
         if (m_answer == nullptr || !m_box)

@@ -1,5 +1,7 @@
 #include "app/message_boxes.h"
 
+#include "dialogs/dialog_look.h"
+
 #include <QApplication>
 
 #include <cstdio>
@@ -30,6 +32,7 @@ BoxAnswer QtMessageBoxes::Show(QWidget* parent, const QString& caption, const QS
                                BoxIcon icon, BoxButtons buttons)
 {
     QMessageBox box(ToQt(icon), caption, text, QMessageBox::NoButton, parent);
+    dialogs::KeepDialogLook(box);
     switch (buttons) {
     case BoxButtons::Ok:
         box.setStandardButtons(QMessageBox::Ok);

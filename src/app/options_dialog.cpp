@@ -2,6 +2,7 @@
 
 #include "app/message_boxes.h"
 #include "app/message_text.h"
+#include "dialogs/dialog_look.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -49,6 +50,7 @@ TOptionForm::TOptionForm(MessageBoxes& boxes, QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("TOptionForm"));
     setWindowTitle(tr("Option"));
+    dialogs::KeepDialogLook(*this);
     setWindowFlags(windowFlags() | Qt::WindowStaysOnTopHint | Qt::MSWindowsFixedSizeDialogHint);
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
 

@@ -1,5 +1,7 @@
 #include "app/page_viewer.h"
 
+#include "dialogs/dialog_look.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -36,6 +38,7 @@ PageViewer::PageViewer(QWidget* parent) : QWidget(parent, Qt::Window)
 {
     setObjectName(QStringLiteral("PageViewer"));
     setAttribute(Qt::WA_DeleteOnClose);
+    dialogs::KeepDialogLook(*this);
     m_browser = new QTextBrowser;
     m_browser->setReadOnly(true);
     m_browser->setOpenLinks(true);

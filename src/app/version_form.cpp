@@ -4,6 +4,7 @@
 #include "app/tray_pictures.h"
 #include "common/sleeper.h"
 #include "device/rapi_func.h"
+#include "dialogs/dialog_look.h"
 #include "system/registry.h"
 
 #include <QDialogButtonBox>
@@ -63,6 +64,7 @@ TAboutBox::TAboutBox(VersionSources sources, QWidget* owner)
 {
     setObjectName(QStringLiteral("TAboutBox"));
     setWindowTitle(tr("Version Info"));
+    dialogs::KeepDialogLook(*this);
     setWindowFlags(windowFlags() | Qt::WindowStaysOnTopHint | Qt::MSWindowsFixedSizeDialogHint);
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
 

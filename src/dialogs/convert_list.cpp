@@ -5,9 +5,7 @@
 #include "engine/varnock_control.h"
 #include "storage/job_file.h"
 
-#include <QApplication>
 #include <QMimeDatabase>
-#include <QStyle>
 
 #include <algorithm>
 
@@ -56,12 +54,17 @@ bool HasRoundTrip(engine::TVarnockControl& control, const std::string& pcExt)
     return false;
 }
 
+// By the extension alone: the files are not at hand. An unknown extension has no type (not the
+// catch-all binary type, whose icon would say nothing).
 QMimeType MimeOf(const std::string& extension)
 {
     static const QMimeDatabase database;
-    const QList<QMimeType> types =
-        database.mimeTypesForFileName(QStringLiteral("file") + FromUtf8(extension));
-    return types.isEmpty() ? QMimeType() : types.constFirst();
+    QString name = FromUtf8(extension);
+    if (!name.startsWith(u'.'))
+        name.prepend(u'.');
+    const QMimeType type =
+        database.mimeTypeForFile(QStringLiteral("x") + name, QMimeDatabase::MatchExtension);
+    return type.isValid() && !type.isDefault() ? type : QMimeType();
 }
 
 } // namespace
@@ -72,15 +75,20 @@ QString ShellTypeName(const std::string& extension)
     return type.isValid() ? type.comment() : QString();
 }
 
-QIcon ShellIcon(const std::string& extension)
+QStringList ShellIconNames(const std::string& extension)
 {
     const QMimeType type = MimeOf(extension);
-    QIcon icon;
-    if (type.isValid())
-        icon = QIcon::fromTheme(type.iconName(), QIcon::fromTheme(type.genericIconName()));
-    if (icon.isNull())
-        icon = QApplication::style()->standardIcon(QStyle::SP_FileIcon);
-    return icon;
+    if (!type.isValid())
+        return {};
+    return {type.iconName(), type.genericIconName()};
+}
+
+QIcon ShellIcon(const std::string& extension)
+{
+    const QStringList names = ShellIconNames(extension);
+    if (names.isEmpty())
+        return {};
+    return QIcon::fromTheme(names[0], QIcon::fromTheme(names[1]));
 }
 
 QString ConvertCellText(const std::string& typeName, const std::string& extension, bool blue)

@@ -21,6 +21,10 @@ namespace tervane::dialogs {
 
 // The desktop's description and icon of files with an extension (".png"), looked up by name only.
 QString ShellTypeName(const std::string& extension);
+// The icon names asked of the desktop's icon theme: the type's own, then its generic one; none for
+// an extension the desktop does not know.
+QStringList ShellIconNames(const std::string& extension);
+// Null where the theme has neither icon: no picture rather than a meaningless one.
 QIcon ShellIcon(const std::string& extension);
 
 // One cell: the type name over "(*<ext>)", in blue for a type without conversion.

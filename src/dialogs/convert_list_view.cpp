@@ -70,8 +70,12 @@ public:
         QStyle* style = widget != nullptr ? widget->style() : QApplication::style();
         style->drawControl(QStyle::CE_ItemViewItem, &item, painter, widget);
 
-        const QRect textRect =
-            style->subElementRect(QStyle::SE_ItemViewItemText, &item, widget);
+        // Beside the icon's place whether or not the type has an icon, so that the names stay in
+        // line; the style's own text rectangle would shrink to the (cleared) text.
+        const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, widget) + 1;
+        const QRect textRect = QStyle::visualRect(
+            option.direction, option.rect,
+            option.rect.adjusted(2 * margin + option.decorationSize.width(), 0, 0, 0));
         QTextDocument document;
         document.setDefaultFont(option.font);
         document.setDocumentMargin(0);

@@ -1,14 +1,19 @@
 #include "dialogs/detail_view_form.h"
 
+#include "dialogs/dialog_look.h"
 #include "dialogs/message_text.h"
 #include "dialogs/window_place.h"
 #include "storage/ini_file.h"
 
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QPainter>
+#include <QScrollBar>
 #include <QStatusBar>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace tervane::dialogs {
 
@@ -18,17 +23,24 @@ constexpr int kStateRole = Qt::UserRole + 1;
 constexpr int kPictureSize = 13;
 constexpr int kMinWidth = 200;
 
+// Column widths until the user sets his own: in average characters of the list's font, and never
+// narrower than the column's title (and, for the action, its longest text).
 struct ColumnKey
 {
     const char* Key;
-    int DefaultWidth;
+    int DefaultChars;
 };
 constexpr ColumnKey kColumns[] = {
-    {"DetailColumnJobNameWidth", 80},
-    {"DetailColumnFileNameWidth", 100},
-    {"DetailColumnFolderNameWidth", 200},
-    {"DetailColumnActionWidth", 80},
+    {"DetailColumnJobNameWidth", 12},
+    {"DetailColumnFileNameWidth", 22},
+    {"DetailColumnFolderNameWidth", 36},
+    {"DetailColumnActionWidth", 0},
 };
+constexpr int kColumnCount = 4;
+constexpr int kActionColumn = 3;
+// Room around a cell's text for the header's and the item's margins.
+constexpr int kCellRoom = 16;
+constexpr int kDefaultRows = 8;
 
 QIcon StatePicture(int state)
 {
@@ -95,11 +107,12 @@ TDetailViewForm::TDetailViewForm(QWidget* parent)
                           Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint)
 {
     setWindowTitle(tr("Detail View"));
+    KeepDialogLook(*this);
     setMinimumWidth(kMinWidth);
 
     m_lvTarget = new QTreeWidget(this);
     m_lvTarget->setObjectName(QStringLiteral("lvTarget"));
-    m_lvTarget->setColumnCount(4);
+    m_lvTarget->setColumnCount(kColumnCount);
     m_lvTarget->setHeaderLabels({tr("작업 이름"), tr("파일"), tr("폴더"), tr("적용")});
     m_lvTarget->setRootIsDecorated(false);
     m_lvTarget->setUniformRowHeights(true);
@@ -108,8 +121,6 @@ TDetailViewForm::TDetailViewForm(QWidget* parent)
     m_lvTarget->setIconSize(QSize(kPictureSize, kPictureSize));
     // Paths keep both ends in view; the whole text is in each cell's tooltip.
     m_lvTarget->setTextElideMode(Qt::ElideMiddle);
-    for (int i = 0; i < 4; ++i)
-        m_lvTarget->setColumnWidth(i, kColumns[i].DefaultWidth);
     m_statusBar = new QStatusBar(this);
 
     auto* layout = new QVBoxLayout(this);
@@ -117,7 +128,40 @@ TDetailViewForm::TDetailViewForm(QWidget* parent)
     layout->setSpacing(0);
     layout->addWidget(m_lvTarget, 1);
     layout->addWidget(m_statusBar);
-    resize(460, 200);
+
+    for (int i = 0; i < kColumnCount; ++i)
+        m_lvTarget->setColumnWidth(i, DefaultColumnWidth(i));
+    resize(DefaultSize());
+}
+
+int TDetailViewForm::DefaultColumnWidth(int column) const
+{
+    const QFontMetrics metrics = m_lvTarget->fontMetrics();
+    QStringList texts{m_lvTarget->headerItem()->text(column)};
+    if (column == kActionColumn) {
+        for (int kind = 0; kind <= engine::ckMoveDirToCE; ++kind)
+            texts << ActionText(engine::TCommandKind(kind));
+    }
+    int width = metrics.averageCharWidth() * kColumns[column].DefaultChars;
+    for (const QString& text : texts)
+        width = std::max(width, metrics.horizontalAdvance(text));
+    if (column == 0)
+        width += m_lvTarget->iconSize().width() + metrics.averageCharWidth();
+    return width + kCellRoom;
+}
+
+QSize TDetailViewForm::DefaultSize() const
+{
+    int columns = 0;
+    for (int i = 0; i < kColumnCount; ++i)
+        columns += m_lvTarget->columnWidth(i);
+    const int frame = 2 * m_lvTarget->frameWidth();
+    const int scrollBar = m_lvTarget->verticalScrollBar()->sizeHint().width();
+    const int rows = std::max(m_lvTarget->fontMetrics().height(), kPictureSize) + 4;
+    const int height = frame + m_lvTarget->header()->sizeHint().height() + kDefaultRows * rows +
+                       m_statusBar->sizeHint().height();
+    const int widest = DesktopRect().width() * 9 / 10;
+    return QSize(std::min(columns + frame + scrollBar, std::max(widest, kMinWidth)), height);
 }
 
 TDetailViewForm::~TDetailViewForm() = default;
@@ -130,9 +174,9 @@ void TDetailViewForm::LoadPlace(const storage::IniFile& settings)
     QPoint place;
     if (ReadPlace(settings, "DetailWindowPos", place))
         move(PullInside(QRect(place, this->size()), DesktopRect()));
-    for (int i = 0; i < 4; ++i) {
+    for (int i = 0; i < kColumnCount; ++i) {
         m_lvTarget->setColumnWidth(
-            i, settings.ReadInt(kWinInfoSection, kColumns[i].Key, kColumns[i].DefaultWidth));
+            i, settings.ReadInt(kWinInfoSection, kColumns[i].Key, DefaultColumnWidth(i)));
     }
 }
 
@@ -141,7 +185,7 @@ void TDetailViewForm::SavePlace(storage::IniFile& settings) const
     WritePlace(settings, "DetailWindowPos", pos());
     WriteSize(settings, "DetailWindowSize", size());
     try {
-        for (int i = 0; i < 4; ++i)
+        for (int i = 0; i < kColumnCount; ++i)
             settings.WriteInt(kWinInfoSection, kColumns[i].Key, m_lvTarget->columnWidth(i));
     } catch (const storage::IniWriteError&) {
     }
@@ -169,7 +213,7 @@ int TDetailViewForm::AddRow(const engine::TProgressReport& report, QWidget* main
     row->setText(1, FromUtf8(report.FileName));
     row->setText(2, FromUtf8(report.Folder));
     row->setText(3, ActionText(report.Kind));
-    for (int column = 0; column < 4; ++column)
+    for (int column = 0; column < kColumnCount; ++column)
         row->setToolTip(column, row->text(column));
     m_lvTarget->addTopLevelItem(row);
     SetState(m_lvTarget->topLevelItemCount() - 1, kDetailPending);

@@ -70,6 +70,10 @@ public:
     static QString ActionText(engine::TCommandKind kind);
 
 private:
+    // Wide enough for the column's title and usual texts in the list's font.
+    int DefaultColumnWidth(int column) const;
+    // Every column in view and a few rows, as far as the desktop allows.
+    QSize DefaultSize() const;
     void SetState(int index, int state);
     bool ValidRow(int index) const;
 

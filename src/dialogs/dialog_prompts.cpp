@@ -1,5 +1,6 @@
 #include "dialogs/dialog_prompts.h"
 
+#include "dialogs/dialog_look.h"
 #include "dialogs/folder_sel_form.h"
 #include "dialogs/message_text.h"
 #include "dialogs/one_line_edit_form.h"
@@ -18,6 +19,7 @@ PromptAnswer QtDialogPrompts::Message(QWidget* parent, const QString& caption,
     QMessageBox box(parent);
     box.setWindowTitle(caption.isEmpty() ? QApplication::applicationDisplayName() : caption);
     box.setText(text);
+    KeepDialogLook(box);
     switch (icon) {
     case PromptIcon::None:
         box.setIcon(QMessageBox::NoIcon);
@@ -48,6 +50,7 @@ bool QtDialogPrompts::PickPcFolder(QWidget* parent, const QString& caption, cons
                                    const QString& preselect, QString& chosen)
 {
     QFileDialog dialog(parent, caption);
+    KeepDialogLook(dialog);
     dialog.setFileMode(QFileDialog::Directory);
     dialog.setOption(QFileDialog::ShowDirsOnly);
     dialog.setDirectory(preselect.isEmpty() ? root : preselect);

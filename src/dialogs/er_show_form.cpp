@@ -1,10 +1,12 @@
 #include "dialogs/er_show_form.h"
 
+#include "dialogs/dialog_look.h"
 #include "dialogs/message_text.h"
 #include "dialogs/window_place.h"
 #include "storage/ini_file.h"
 
 #include <QFile>
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -31,6 +33,7 @@ TErShowForm::TErShowForm(storage::IniFile* settings, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::WindowStaysOnTopHint), m_settings(settings)
 {
     setWindowTitle(tr("잘못된 파일"));
+    KeepDialogLook(*this);
     setMinimumSize(200, 200);
 
     m_lbJobStatus = new QLabel(this);
@@ -42,12 +45,13 @@ TErShowForm::TErShowForm(storage::IniFile* settings, QWidget* parent)
     QPalette red = m_lbJobStatus->palette();
     red.setColor(QPalette::WindowText, Qt::red);
     m_lbJobStatus->setPalette(red);
+    // A long job name is cut to the window, never widens it; the tooltip has it whole.
+    m_lbJobStatus->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
 
     m_mmLog = new QPlainTextEdit(this);
     m_mmLog->setObjectName(QStringLiteral("mmLog"));
     m_mmLog->setReadOnly(true);
     // Long paths stay on one line each; the window scrolls sideways instead.
-    m_mmLog->setLineWrapMode(QPlainTextEdit::NoWrap);
     m_mmLog->setLineWrapMode(QPlainTextEdit::NoWrap);
     m_mmLog->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     m_mmLog->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
@@ -91,8 +95,26 @@ bool TErShowForm::LoadLog(const std::string& jobName, const std::string& logPath
     const int wanted = std::min(longest + frame, DesktopRect().width() * 9 / 10);
     if (wanted > width())
         resize(wanted, height());
-    m_lbJobStatus->setText(FormatMsg(kMsgErrorFiles, {FromUtf8(jobName)}));
+    m_statusText = FormatMsg(kMsgErrorFiles, {FromUtf8(jobName)});
+    m_lbJobStatus->setToolTip(m_statusText);
+    ShowStatusText();
     return true;
+}
+
+void TErShowForm::ShowStatusText()
+{
+    if (layout() == nullptr)
+        return;
+    const QMargins margins = layout()->contentsMargins();
+    const int room = width() - margins.left() - margins.right();
+    m_lbJobStatus->setText(
+        m_lbJobStatus->fontMetrics().elidedText(m_statusText, Qt::ElideMiddle, room));
+}
+
+void TErShowForm::resizeEvent(QResizeEvent* event)
+{
+    QDialog::resizeEvent(event);
+    ShowStatusText();
 }
 
 void TErShowForm::PlaceAt(const QPoint& at)

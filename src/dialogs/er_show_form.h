@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QDialog>
+#include <QString>
 
 #include <string>
 
@@ -35,8 +36,14 @@ public:
     QLabel* StatusLabel() const { return m_lbJobStatus; }
     QPlainTextEdit* Log() const { return m_mmLog; }
 
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
+    void ShowStatusText();
+
     storage::IniFile* m_settings;
+    QString m_statusText;
     QLabel* m_lbJobStatus = nullptr;
     QPlainTextEdit* m_mmLog = nullptr;
     QPushButton* m_btClose = nullptr;

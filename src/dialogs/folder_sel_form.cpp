@@ -6,6 +6,7 @@
 #include "device/open_ce_folder.h"
 #include "device/rapi_func.h"
 #include "dialogs/ce_get_sub_dir.h"
+#include "dialogs/dialog_look.h"
 #include "dialogs/dialog_prompts.h"
 #include "dialogs/message_text.h"
 #include "dialogs/wait_form.h"
@@ -56,6 +57,7 @@ TFolderSelForm::TFolderSelForm(device::TRapiFunc& rapi, DialogPrompts& prompts, 
       })
 {
     setWindowTitle(tr("Ce 폴더"));
+    KeepDialogLook(*this);
     setMinimumSize(370, 260);
 
     m_label = new QLabel(tr("Ce 폴더"), this);

@@ -4,6 +4,7 @@
 #include "device/rapi_func.h"
 #include "dialogs/convert_list.h"
 #include "dialogs/convert_list_view.h"
+#include "dialogs/dialog_look.h"
 #include "dialogs/dialog_prompts.h"
 #include "dialogs/filter_form.h"
 #include "dialogs/message_text.h"
@@ -153,6 +154,7 @@ TJobForm::TJobForm(DialogPrompts& prompts, device::TRapiFunc* rapi,
     : QDialog(parent), m_prompts(prompts), m_rapi(rapi), m_varnock(varnock)
 {
     BuildUi();
+    KeepDialogLook(*this);
     m_tabs->setCurrentIndex(kTabMain);
     UpdateTimingPicture(0);
 }

@@ -1,5 +1,6 @@
 #include "dialogs/one_line_edit_form.h"
 
+#include "dialogs/dialog_look.h"
 #include "dialogs/message_text.h"
 
 #include <QHBoxLayout>
@@ -36,6 +37,7 @@ TOneLineEditForm::TOneLineEditForm(DialogPrompts& prompts, const QString& captio
     : QDialog(owner, Qt::Dialog | Qt::WindowStaysOnTopHint), m_prompts(prompts), m_mode(mode)
 {
     setWindowTitle(caption);
+    KeepDialogLook(*this);
     m_edit1 = new QLineEdit(text, this);
     m_edit1->setObjectName(QStringLiteral("Edit1"));
     // The proposal is chosen, so that typing replaces it.

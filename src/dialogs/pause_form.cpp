@@ -1,5 +1,6 @@
 #include "dialogs/pause_form.h"
 
+#include "dialogs/dialog_look.h"
 #include "dialogs/message_text.h"
 #include "dialogs/window_place.h"
 #include "storage/ini_file.h"
@@ -33,6 +34,7 @@ TPauseForm::TPauseForm(const std::string& jobName, int itemCount, engine::PauseA
       m_settings(settings)
 {
     setWindowTitle(tr("PauseForm"));
+    KeepDialogLook(*this);
     setModal(false);
     // The job name is the user's text: it is shown as text, never read as markup.
     m_text = FormatMsg(kMsgPauseQuestion,

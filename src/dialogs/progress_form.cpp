@@ -1,5 +1,6 @@
 #include "dialogs/progress_form.h"
 
+#include "dialogs/dialog_look.h"
 #include "dialogs/dialog_prompts.h"
 #include "dialogs/message_text.h"
 #include "engine/varnock_control.h"
@@ -32,6 +33,7 @@ TProgressForm::TProgressForm(engine::TVarnockControl& control, DialogPrompts& pr
       m_prompts(prompts), m_mainWindow(mainWindow)
 {
     setWindowTitle(tr("Progress on Conversion"));
+    KeepDialogLook(*this);
     m_lbSourceFile = new QLabel(this);
     m_lbSourceFile->setObjectName(QStringLiteral("lbSourceFile"));
     m_lbDestFile = new QLabel(this);

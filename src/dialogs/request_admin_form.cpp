@@ -1,6 +1,8 @@
 #include "dialogs/request_admin_form.h"
 
 #include "common/messages.h"
+#include "dialogs/dialog_look.h"
+#include "dialogs/dialog_look.h"
 #include "storage/ini_file.h"
 
 #include <QColor>
@@ -17,7 +19,9 @@
 #include <QPushButton>
 #include <QShowEvent>
 
+#include <mutex>
 #include <string>
+#include <thread>
 
 namespace tervane::dialogs {
 
@@ -56,6 +60,7 @@ QString BuildRegisterCommandLine(const QString& programPath, bool autoStart, boo
 void QtRequestAdminBoxes::ShowError(QWidget* parent, const QString& text)
 {
     QMessageBox box(QMessageBox::Critical, QStringLiteral("Error"), text, QMessageBox::Ok, parent);
+    KeepDialogLook(box);
     box.exec();
 }
 
@@ -94,6 +99,14 @@ void IniPlainSettings::WriteRaw(const std::string& section, const std::string& i
     }
 }
 
+// What the login worker shares with the dialog: the worker reports only to a dialog that is
+// still waiting for it, and the dialog forgets it under the same lock when it closes or dies.
+struct TRequestAdminForm::PendingLogin
+{
+    std::mutex Lock;
+    TRequestAdminForm* Form = nullptr;
+};
+
 TRequestAdminForm::TRequestAdminForm(const RequestAdminServices& services, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::WindowStaysOnTopHint)
     , m_services(services)
@@ -101,6 +114,7 @@ TRequestAdminForm::TRequestAdminForm(const RequestAdminServices& services, QWidg
 {
     setObjectName(QStringLiteral("RequestAdminForm"));
     setWindowTitle(tr("RequestAdmin"));
+    KeepDialogLook(*this);
 
     m_memo = new QPlainTextEdit(this);
     m_memo->setObjectName(QStringLiteral("Memo1"));
@@ -159,6 +173,7 @@ TRequestAdminForm::TRequestAdminForm(const RequestAdminServices& services, QWidg
 
 TRequestAdminForm::~TRequestAdminForm()
 {
+    DropLogin();
     m_credentials.Store(m_edUserName->text().toStdString(), m_edPassword->text().toStdString());
 }
 
@@ -174,25 +189,74 @@ void TRequestAdminForm::showEvent(QShowEvent* event)
 
 void TRequestAdminForm::OKClick()
 {
-    setEnabled(false);
-    setResult(QDialog::Accepted);
-    if (!IsWindows95Family(m_services.WinVer)) {
-        const QString commandLine =
-            BuildRegisterCommandLine(m_services.ProgramPath, m_wanted.AutoStart, m_wanted.AutoEnd,
-                                     m_wanted.WaitSec);
-        void* owner = m_mainWindow ? reinterpret_cast<void*>(m_mainWindow->winId()) : nullptr;
-        const LoginCall call = m_services.Login.Call(owner, commandLine, m_edUserName->text(),
-                                                     m_edPassword->text());
-        m_started = call == LoginCall::Made;
-        if (call == LoginCall::LibraryMissing)
-            m_services.Boxes.ShowError(this, QString::fromStdString(common::GetStr(1102)));
+    if (m_pending)
+        return;
+    if (IsWindows95Family(m_services.WinVer)) {
+        accept();
+        return;
     }
+    StartLogin();
+}
+
+void TRequestAdminForm::StartLogin()
+{
+    m_btOK->setEnabled(false);
+    m_edUserName->setEnabled(false);
+    m_edPassword->setEnabled(false);
+    setCursor(Qt::BusyCursor);
+
+    const QString commandLine = BuildRegisterCommandLine(
+        m_services.ProgramPath, m_wanted.AutoStart, m_wanted.AutoEnd, m_wanted.WaitSec);
+    void* owner = m_mainWindow ? reinterpret_cast<void*>(m_mainWindow->winId()) : nullptr;
+    auto pending = std::make_shared<PendingLogin>();
+    pending->Form = this;
+    m_pending = pending;
+    // Detached: a login that hangs must neither freeze the window nor hold up the program's end.
+    std::thread([pending, login = m_services.Login, owner, commandLine,
+                 user = m_edUserName->text(), password = m_edPassword->text()] {
+        const LoginCall call = login->Call(owner, commandLine, user, password);
+        const std::lock_guard<std::mutex> lock(pending->Lock);
+        if (TRequestAdminForm* form = pending->Form) {
+            QMetaObject::invokeMethod(
+                form, [form, pending, call] { form->LoginDone(pending.get(), call); },
+                Qt::QueuedConnection);
+        }
+    }).detach();
+}
+
+void TRequestAdminForm::LoginDone(const PendingLogin* pending, LoginCall call)
+{
+    if (pending != m_pending.get())
+        return;
+    m_pending.reset();
+    unsetCursor();
+    m_started = call == LoginCall::Made;
+    if (call == LoginCall::LibraryMissing)
+        m_services.Boxes.ShowError(this, QString::fromStdString(common::GetStr(1102)));
     accept();
+}
+
+void TRequestAdminForm::DropLogin()
+{
+    if (!m_pending)
+        return;
+    {
+        const std::lock_guard<std::mutex> lock(m_pending->Lock);
+        m_pending->Form = nullptr;
+    }
+    m_pending.reset();
 }
 
 void TRequestAdminForm::CancelClick()
 {
     reject();
+}
+
+void TRequestAdminForm::reject()
+{
+    DropLogin();
+    unsetCursor();
+    QDialog::reject();
 }
 
 } // namespace tervane::dialogs

@@ -50,6 +50,7 @@ enum class LoginCall
     LibraryMissing, // the library or its entry point could not be had
 };
 
+// Called on a worker thread: a login may take up to a minute to answer.
 class LoginLauncher
 {
 public:
@@ -87,7 +88,8 @@ struct RequestAdminServices
 {
     system::PlainSettings& Settings;
     system::SecretStore& Secrets;
-    LoginLauncher& Login;
+    // Shared: a login still running after the dialog closed keeps its launcher.
+    std::shared_ptr<LoginLauncher> Login;
     RequestAdminBoxes& Boxes;
     QString ProgramPath; // the program the registration process runs
     int WinVer = 7;      // GetWinVer(); -2, 1 and 2 are the Windows 95 family
@@ -108,18 +110,27 @@ public:
     // After OK: the registering process was started under the administrator's account.
     bool RegistrationStarted() const { return m_started; }
 
+    // Also drops the answer of a login that is still running.
+    void reject() override;
+
 protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    struct PendingLogin;
+
     void OKClick();
     void CancelClick();
+    void StartLogin();
+    void LoginDone(const PendingLogin* pending, LoginCall call);
+    void DropLogin();
 
     RequestAdminServices m_services;
     system::RememberedCredentials m_credentials;
     system::AutoStartOptions m_wanted;
     QPointer<QWidget> m_mainWindow;
     bool m_started = false;
+    std::shared_ptr<PendingLogin> m_pending;
 
     QPlainTextEdit* m_memo = nullptr;
     QLabel* m_lbUserName = nullptr;

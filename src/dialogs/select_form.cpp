@@ -1,5 +1,6 @@
 #include "dialogs/select_form.h"
 
+#include "dialogs/dialog_look.h"
 #include "dialogs/dialog_prompts.h"
 
 #include <QPushButton>
@@ -17,6 +18,7 @@ TSelectForm::TSelectForm(bool deviceConnected, QWidget* owner)
     : QDialog(owner, Qt::Dialog | Qt::WindowStaysOnTopHint)
 {
     setWindowTitle(tr("Select Folder"));
+    KeepDialogLook(*this);
     m_btSelPC = new QPushButton(tr("PC 폴더에서"), this);
     m_btSelPC->setObjectName(QStringLiteral("btSelPC"));
     m_btSelCE = new QPushButton(tr("PDA 폴더에서"), this);

@@ -1,5 +1,7 @@
 #include "dialogs/wait_form.h"
 
+#include "dialogs/dialog_look.h"
+
 #include <QLabel>
 #include <QPushButton>
 #include <QTimer>
@@ -16,6 +18,7 @@ constexpr int kBlinkMs = 500;
 TWaitForm::TWaitForm(QWidget* owner) : QDialog(owner, Qt::Dialog | Qt::WindowStaysOnTopHint)
 {
     setWindowTitle(tr("대기"));
+    KeepDialogLook(*this);
     m_label = new QLabel(tr("Getting Folder's info, now"), this);
     m_label->setAlignment(Qt::AlignCenter);
     m_btStop = new QPushButton(tr("정지"), this);

@@ -1,9 +1,19 @@
-// The Convert tab's list: both columns fit the list and a long type name stays in its column.
+// The Convert tab's list: both columns fit the list, a long type name stays in its column, and
+// each type shows the desktop theme's icon or none.
 #include "dialogs/convert_list_view.h"
 
+#include "dialogs/convert_list.h"
+
+#include <QDir>
+#include <QFile>
 #include <QHeaderView>
+#include <QIcon>
 #include <QImage>
+#include <QMimeDatabase>
 #include <QPainter>
+#include <QPixmap>
+#include <QScopeGuard>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace tervane::dialogs;
@@ -29,6 +39,30 @@ TConvertInfo Types(const QString& pcName, const QString& ceName)
 int NeededWidth(const ConvertListView& view, const QString& name)
 {
     return view.IconSide() + view.fontMetrics().horizontalAdvance(name);
+}
+
+const std::string kUnknownExt = ".zq-no-such-type";
+
+QMimeType PlainText()
+{
+    return QMimeDatabase().mimeTypeForFile(QStringLiteral("x.txt"), QMimeDatabase::MatchExtension);
+}
+
+// An icon theme in folder with one icon: the plain-text type's.
+bool WriteTheme(const QString& folder)
+{
+    const QString icons = folder + QStringLiteral("/tervane-test/16x16/mimetypes");
+    if (!QDir().mkpath(icons))
+        return false;
+    QFile index(folder + QStringLiteral("/tervane-test/index.theme"));
+    if (!index.open(QIODevice::WriteOnly))
+        return false;
+    index.write("[Icon Theme]\nName=Test\nDirectories=16x16/mimetypes\n\n"
+                "[16x16/mimetypes]\nSize=16\nType=Fixed\n");
+    index.close();
+    QPixmap picture(16, 16);
+    picture.fill(Qt::darkCyan);
+    return picture.save(icons + QLatin1Char('/') + PlainText().iconName() + QStringLiteral(".png"));
 }
 
 } // namespace
@@ -98,6 +132,9 @@ private Q_SLOTS:
             option.font = view.font();
             option.fontMetrics = view.fontMetrics();
             option.decorationSize = view.iconSize();
+            option.decorationPosition = QStyleOptionViewItem::Left;
+            option.decorationAlignment = Qt::AlignCenter;
+            option.displayAlignment = Qt::AlignLeft | Qt::AlignVCenter;
             option.widget = &view;
             option.state &= ~QStyle::State_HasFocus;
             const QModelIndex index = view.model()->index(0, 0);
@@ -113,6 +150,47 @@ private Q_SLOTS:
             }
         }
         QVERIFY(inkInside); // the name was drawn at all
+    }
+
+    void iconNamesAreTheDesktopTypesOwn()
+    {
+        const QMimeType text = PlainText();
+        QVERIFY(text.isValid());
+        const QStringList expected{text.iconName(), text.genericIconName()};
+        QCOMPARE(ShellIconNames(".txt"), expected);
+        QCOMPARE(ShellIconNames("txt"), expected);
+        QCOMPARE(ShellIconNames(".TXT"), expected);
+        QVERIFY(ShellIconNames(kUnknownExt).isEmpty());
+        QVERIFY(ShellIcon(kUnknownExt).isNull());
+    }
+
+    void rowsShowTheThemesIconOrNone()
+    {
+        const QStringList paths = QIcon::themeSearchPaths();
+        const QString theme = QIcon::themeName();
+        const auto restore = qScopeGuard([&] {
+            QIcon::setThemeSearchPaths(paths);
+            QIcon::setThemeName(theme);
+        });
+        QTemporaryDir folder;
+        QVERIFY(WriteTheme(folder.path()));
+        QIcon::setThemeSearchPaths({folder.path()});
+        QIcon::setThemeName(QStringLiteral("tervane-test"));
+
+        ConvertListView view;
+        auto* row = new QTreeWidgetItem(&view);
+        TConvertInfo info;
+        info.PCExt = ".txt";
+        info.CeExt = kUnknownExt;
+        view.SetRow(row, info, 1, false);
+        QVERIFY(!row->icon(0).isNull());
+        QCOMPARE(row->icon(0).name(), PlainText().iconName());
+        QVERIFY(row->icon(1).isNull());
+
+        // A type the desktop knows but whose icon the theme lacks shows none either.
+        info.CeExt = ".png";
+        view.SetRow(row, info, 1, false);
+        QVERIFY(row->icon(1).isNull());
     }
 };
 

@@ -6,6 +6,10 @@
 #include "dialogs/window_place.h"
 #include "storage/ini_file.h"
 
+#include <QApplication>
+#include <QHeaderView>
+#include <QPixmap>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTreeWidget>
@@ -141,18 +145,78 @@ private Q_SLOTS:
         settings.WriteWinPos("WinInfo", "DetailWindowPos", desktop.right() + 50, 10);
         settings.WriteWinSize("WinInfo", "DetailWindowSize", 300, 150);
         settings.WriteInt("WinInfo", "DetailColumnFileNameWidth", 140);
+        const TDetailViewForm fresh;
         TDetailViewForm form;
         form.LoadPlace(settings);
         QCOMPARE(form.size(), QSize(300, 150));
         QCOMPARE(form.x() + form.width(), desktop.x() + desktop.width());
         QCOMPARE(form.y(), 10);
-        QCOMPARE(form.List()->columnWidth(0), 80);
+        QCOMPARE(form.List()->columnWidth(0), fresh.List()->columnWidth(0));
         QCOMPARE(form.List()->columnWidth(1), 140);
-        QCOMPARE(form.List()->columnWidth(2), 200);
-        QCOMPARE(form.List()->columnWidth(3), 80);
+        QCOMPARE(form.List()->columnWidth(2), fresh.List()->columnWidth(2));
+        QCOMPARE(form.List()->columnWidth(3), fresh.List()->columnWidth(3));
         form.List()->setColumnWidth(3, 90);
         form.SavePlace(settings);
         QCOMPARE(settings.ReadInt("WinInfo", "DetailColumnActionWidth", 0), 90);
+    }
+
+    void rowsAndHeaderHaveTheirNaturalHeightsAndPathsElideInTheMiddle()
+    {
+        QWidget main;
+        main.show();
+        TDetailViewForm form;
+        engine::TProgressReport report = Report(engine::ckCopyToCE);
+        report.Folder = std::string("/home/user/") + std::string(200, 'd') + "/Notes";
+        form.AddRow(report, &main, StickAt::None);
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        QTreeWidget* list = form.List();
+        const QTreeWidgetItem* row = list->topLevelItem(0);
+
+        // One line of text beside a state picture, as a plain list draws it.
+        QTreeWidget plain;
+        plain.setRootIsDecorated(false);
+        plain.setIconSize(list->iconSize());
+        QPixmap picture(list->iconSize());
+        picture.fill(Qt::gray);
+        auto* plainRow = new QTreeWidgetItem(QStringList{QStringLiteral("Notes")});
+        plainRow->setIcon(0, QIcon(picture));
+        plain.addTopLevelItem(plainRow);
+        const int height = list->visualItemRect(row).height();
+        QVERIFY2(qAbs(height - plain.sizeHintForRow(0)) <= 2, qPrintable(QString::number(height)));
+        QVERIFY(height >= list->fontMetrics().height());
+        QCOMPARE(list->header()->height(), list->header()->sizeHint().height());
+
+        QCOMPARE(list->textElideMode(), Qt::ElideMiddle);
+        QCOMPARE(row->toolTip(2), QString::fromStdString(report.Folder));
+        QCOMPARE(row->toolTip(1), QStringLiteral("a.txt"));
+    }
+
+    void opensWideEnoughForItsTextsInALargeFont()
+    {
+        const QFont normal = QApplication::font();
+        QFont large = normal;
+        large.setPixelSize(24);
+        QApplication::setFont(large);
+        const auto restore = qScopeGuard([&normal] { QApplication::setFont(normal); });
+
+        TDetailViewForm form;
+        QTreeWidget* list = form.List();
+        const QFontMetrics metrics(list->font());
+        int columns = 0;
+        for (int i = 0; i < list->columnCount(); ++i) {
+            QVERIFY2(list->columnWidth(i) > metrics.horizontalAdvance(list->headerItem()->text(i)),
+                     qPrintable(list->headerItem()->text(i)));
+            columns += list->columnWidth(i);
+        }
+        for (int kind = engine::ckNone; kind <= engine::ckMoveDirToCE; ++kind) {
+            const QString action = TDetailViewForm::ActionText(engine::TCommandKind(kind));
+            QVERIFY2(list->columnWidth(3) > metrics.horizontalAdvance(action), qPrintable(action));
+        }
+        QVERIFY(list->columnWidth(1) >= metrics.horizontalAdvance(QStringLiteral("Meeting 02.txt")));
+        // As far as the desktop allows.
+        const int room = dialogs::DesktopRect().width() * 9 / 10;
+        QVERIFY2(form.width() >= std::min(columns, room),
+                 qPrintable(QStringLiteral("%1 %2 %3").arg(form.width()).arg(columns).arg(room)));
     }
 };
 

@@ -2,11 +2,13 @@
 #include "dialogs/er_show_form.h"
 
 #include "common/messages.h"
+#include "dialogs/window_place.h"
 #include "storage/ini_file.h"
 
 #include <QFile>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QTextBlock>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -34,6 +36,33 @@ private Q_SLOTS:
         QVERIFY(form.Log()->toPlainText().startsWith(QStringLiteral("Failed to open(\\Data\\a.txt)")));
         QVERIFY(form.Log()->isReadOnly());
         QCOMPARE(form.windowTitle(), QStringLiteral("잘못된 파일"));
+    }
+
+    void longLinesStayWholeAndALongJobNameIsCutWithItsTooltip()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("Job.errorlog"));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        const QByteArray longLine = "Failed to open(\\Data\\" + QByteArray(150, 'f') + ".txt)";
+        file.write(longLine + "\n");
+        file.close();
+        const std::string jobName = "Job " + std::string(400, 'j');
+        TErShowForm form(nullptr);
+        QVERIFY(form.LoadLog(jobName, path.toStdString()));
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+
+        QCOMPARE(form.Log()->lineWrapMode(), QPlainTextEdit::NoWrap);
+        QCOMPARE(form.Log()->document()->firstBlock().text(), QString::fromLatin1(longLine));
+        const QString status = QStringLiteral("Error file(s) in '%1'").arg(QString::fromStdString(jobName));
+        QCOMPARE(form.StatusLabel()->toolTip(), status);
+        QVERIFY(form.StatusLabel()->text().contains(QChar(0x2026)));
+        QVERIFY(form.StatusLabel()->text().endsWith(QStringLiteral("j'")));
+        const QRect desktop = dialogs::DesktopRect();
+        QVERIFY2(form.minimumSizeHint().width() < desktop.width() / 2,
+                 qPrintable(QString::number(form.minimumSizeHint().width())));
+        QVERIFY(form.frameGeometry().width() <= desktop.width());
     }
 
     void missingLogIsLeftToTheCaller()

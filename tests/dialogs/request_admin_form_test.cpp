@@ -11,11 +11,16 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStyle>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
+#include <QTimer>
 
+#include <condition_variable>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -72,6 +77,57 @@ public:
     std::vector<LoginRecord> Calls;
 };
 
+// A login that does not answer until the test lets it. Called on the GUI thread it answers at
+// once and says so, so that a dialog that still blocks fails the test instead of hanging it.
+class GatedLogin final : public LoginLauncher
+{
+public:
+    explicit GatedLogin(LoginCall answer) : m_answer(answer) {}
+
+    LoginCall Call(void*, const QString&, const QString&, const QString&) override
+    {
+        std::unique_lock<std::mutex> lock(m_lock);
+        if (QThread::currentThread() == QCoreApplication::instance()->thread()) {
+            m_calledOnGuiThread = true;
+            return m_answer;
+        }
+        m_entered = true;
+        m_changed.wait(lock, [this] { return m_released; });
+        m_returned = true;
+        return m_answer;
+    }
+    void Release()
+    {
+        const std::lock_guard<std::mutex> lock(m_lock);
+        m_released = true;
+        m_changed.notify_all();
+    }
+    bool Entered()
+    {
+        const std::lock_guard<std::mutex> lock(m_lock);
+        return m_entered;
+    }
+    bool Returned()
+    {
+        const std::lock_guard<std::mutex> lock(m_lock);
+        return m_returned;
+    }
+    bool CalledOnGuiThread()
+    {
+        const std::lock_guard<std::mutex> lock(m_lock);
+        return m_calledOnGuiThread;
+    }
+
+private:
+    const LoginCall m_answer;
+    std::mutex m_lock;
+    std::condition_variable m_changed;
+    bool m_entered = false;
+    bool m_released = false;
+    bool m_returned = false;
+    bool m_calledOnGuiThread = false;
+};
+
 class FakeBoxes final : public RequestAdminBoxes
 {
 public:
@@ -104,9 +160,12 @@ private Q_SLOTS:
     void withoutAKeyringThePasswordIsNotKeptAndNeverInClear();
     void anOldScrambledPasswordIsReadAndReplaced();
     void emptyFieldsLeaveTheRememberedValuesAlone();
+    void theWindowKeepsWorkingWhileTheLoginRuns();
+    void cancelWhileTheLoginRunsClosesAndDropsItsAnswer();
 
 private:
-    std::unique_ptr<TRequestAdminForm> MakeForm(LoginLauncher& login, int winVer = 7)
+    std::unique_ptr<TRequestAdminForm> MakeForm(std::shared_ptr<LoginLauncher> login,
+                                                int winVer = 7)
     {
         RequestAdminServices services{*m_settings, *m_secrets, login, m_boxes, kProgram, winVer};
         auto form = std::make_unique<TRequestAdminForm>(services);
@@ -131,7 +190,8 @@ private:
     std::unique_ptr<storage::IniFile> m_ini;
     std::unique_ptr<IniPlainSettings> m_settings;
     std::unique_ptr<FakeSecretStore> m_secrets;
-    FakeLogin m_login;
+    std::shared_ptr<FakeLogin> m_login;
+    std::shared_ptr<GatedLogin> m_gated; // let go at cleanup, whatever the test did
     FakeBoxes m_boxes;
 };
 
@@ -142,12 +202,15 @@ void RequestAdminFormTest::init()
     m_ini = std::make_unique<storage::IniFile>(m_temp->filePath(QStringLiteral("tervane.ini")).toStdString());
     m_settings = std::make_unique<IniPlainSettings>(*m_ini);
     m_secrets = std::make_unique<FakeSecretStore>();
-    m_login.Calls.clear();
+    m_login = std::make_shared<FakeLogin>();
     m_boxes.Errors.clear();
 }
 
 void RequestAdminFormTest::cleanup()
 {
+    if (m_gated)
+        m_gated->Release();
+    m_gated.reset();
     m_settings.reset();
     m_ini.reset();
     m_secrets.reset();
@@ -223,12 +286,13 @@ void RequestAdminFormTest::okStartsTheRegistrationUnderTheGivenAccount()
     Edit(*form, "edPassword")->setText(QStringLiteral("s3cret"));
     Button(*form, "btOK")->click();
 
-    QCOMPARE(form->result(), int(QDialog::Accepted));
-    QCOMPARE(m_login.Calls.size(), size_t(1));
-    QCOMPARE(m_login.Calls[0].CommandLine,
+    QTRY_COMPARE(form->result(), int(QDialog::Accepted));
+    QVERIFY(form->RegistrationStarted());
+    QCOMPARE(m_login->Calls.size(), size_t(1));
+    QCOMPARE(m_login->Calls[0].CommandLine,
              QStringLiteral("\"/opt/tervane/bin/tervane\" /reg /autostart_on /30 /autoend_off"));
-    QCOMPARE(m_login.Calls[0].User, QStringLiteral("admin"));
-    QCOMPARE(m_login.Calls[0].Password, QStringLiteral("s3cret"));
+    QCOMPARE(m_login->Calls[0].User, QStringLiteral("admin"));
+    QCOMPARE(m_login->Calls[0].Password, QStringLiteral("s3cret"));
     QVERIFY(m_boxes.Errors.isEmpty());
 }
 
@@ -250,11 +314,11 @@ void RequestAdminFormTest::withoutTheLoginLibraryTheUserIsToldAndTheDialogCloses
             QSKIP("the stand-in library is not built");
         QVERIFY(QFile::copy(standIn, folder + QStringLiteral("/libtervane-login.so")));
     }
-    LoginLibrary library(folder);
-    auto form = MakeForm(library);
+    auto form = MakeForm(std::make_shared<LoginLibrary>(folder));
     Edit(*form, "edUserName")->setText(QStringLiteral("admin"));
     Button(*form, "btOK")->click();
 
+    QTRY_COMPARE(form->result(), int(QDialog::Accepted));
     QCOMPARE(m_boxes.Errors, QStringList{QString::fromStdString(common::GetStr(1102))});
     QCOMPARE(form->result(), int(QDialog::Accepted));
 }
@@ -265,7 +329,7 @@ void RequestAdminFormTest::windows95FamilyClosesWithoutStartingAnything()
     Edit(*form, "edUserName")->setText(QStringLiteral("admin"));
     Button(*form, "btOK")->click();
     QCOMPARE(form->result(), int(QDialog::Accepted));
-    QVERIFY(m_login.Calls.empty());
+    QVERIFY(m_login->Calls.empty());
     QVERIFY(m_boxes.Errors.isEmpty());
 }
 
@@ -278,7 +342,7 @@ void RequestAdminFormTest::cancelStillRemembersWhatWasTyped()
     QCOMPARE(form->result(), int(QDialog::Rejected));
     form.reset();
 
-    QVERIFY(m_login.Calls.empty());
+    QVERIFY(m_login->Calls.empty());
     QCOMPARE(m_ini->ReadRaw("System", "UN", ""), std::string("admin"));
     QCOMPARE(m_secrets->Secrets.size(), size_t(1));
     QCOMPARE(m_secrets->Secrets.begin()->second, std::string("s3cret"));
@@ -358,6 +422,56 @@ void RequestAdminFormTest::emptyFieldsLeaveTheRememberedValuesAlone()
 
     QCOMPARE(m_ini->ReadRaw("System", "UN", ""), std::string("admin"));
     QCOMPARE(m_secrets->Secrets.begin()->second, std::string("s3cret"));
+}
+
+void RequestAdminFormTest::theWindowKeepsWorkingWhileTheLoginRuns()
+{
+    m_gated = std::make_shared<GatedLogin>(LoginCall::Made);
+    auto form = MakeForm(m_gated);
+    Edit(*form, "edUserName")->setText(QStringLiteral("admin"));
+    Button(*form, "btOK")->click();
+    QVERIFY(!m_gated->CalledOnGuiThread());
+    QTRY_VERIFY(m_gated->Entered());
+
+    // The login has not answered, and the event loop still delivers a timer.
+    QTimer tick;
+    tick.setSingleShot(true);
+    QSignalSpy ticked(&tick, &QTimer::timeout);
+    tick.start(0);
+    QVERIFY(ticked.wait());
+    QCOMPARE(form->result(), 0);
+    QVERIFY(!Button(*form, "btOK")->isEnabled());
+    QVERIFY(!Edit(*form, "edUserName")->isEnabled());
+    QVERIFY(!Edit(*form, "edPassword")->isEnabled());
+    QVERIFY(Button(*form, "btCancel")->isEnabled());
+    QCOMPARE(form->cursor().shape(), Qt::BusyCursor);
+
+    m_gated->Release();
+    QTRY_COMPARE(form->result(), int(QDialog::Accepted));
+    QVERIFY(form->RegistrationStarted());
+    QCOMPARE(form->cursor().shape(), Qt::ArrowCursor);
+    QVERIFY(m_boxes.Errors.isEmpty());
+}
+
+void RequestAdminFormTest::cancelWhileTheLoginRunsClosesAndDropsItsAnswer()
+{
+    // An answer that got through would show the missing-library error.
+    m_gated = std::make_shared<GatedLogin>(LoginCall::LibraryMissing);
+    auto form = MakeForm(m_gated);
+    Edit(*form, "edUserName")->setText(QStringLiteral("admin"));
+    Button(*form, "btOK")->click();
+    QVERIFY(!m_gated->CalledOnGuiThread());
+    QTRY_VERIFY(m_gated->Entered());
+
+    Button(*form, "btCancel")->click();
+    QCOMPARE(form->result(), int(QDialog::Rejected));
+    QVERIFY(!form->RegistrationStarted());
+    form.reset();
+
+    m_gated->Release();
+    QTRY_VERIFY(m_gated->Returned());
+    QCoreApplication::processEvents();
+    QVERIFY(m_boxes.Errors.isEmpty());
 }
 
 QTEST_MAIN(RequestAdminFormTest)
