@@ -1,5 +1,7 @@
 #include "app/aux_services.h"
 
+#include "dialogs/dialog_look.h"
+
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileDialog>
@@ -20,6 +22,7 @@ QString DialogSaveFileChooser::Choose(QWidget* owner, const SaveFileRequest& req
     // The shortcut file itself is chosen, never the file it points at.
     dialog.setOption(QFileDialog::DontResolveSymlinks);
     dialog.setSizeGripEnabled(true);
+    dialogs::KeepDialogLook(dialog);
     if (!request.FileName.isEmpty())
         dialog.selectFile(QDir(request.Folder).filePath(request.FileName));
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
