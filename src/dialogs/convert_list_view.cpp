@@ -157,6 +157,19 @@ void ConvertListView::SetRow(QTreeWidgetItem* row, const TConvertInfo& info, int
     row->setIcon(1, deviceFirst ? pcIcon : ceIcon);
     for (int column = 0; column < 2; ++column)
         row->setData(column, kBlueRole, blue);
+    FitIconSpace();
+}
+
+void ConvertListView::FitIconSpace()
+{
+    bool anyIcon = false;
+    for (int index = 0; index < topLevelItemCount() && !anyIcon; ++index) {
+        const QTreeWidgetItem* row = topLevelItem(index);
+        anyIcon = !row->icon(0).isNull() || !row->icon(1).isNull();
+    }
+    const int side = anyIcon ? IconSide() : 0;
+    if (iconSize() != QSize(side, side))
+        setIconSize(QSize(side, side));
 }
 
 QString ConvertListView::CellMarkup(const QTreeWidgetItem* row, int column)

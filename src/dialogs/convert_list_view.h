@@ -29,6 +29,10 @@ public:
 
     // The second column asks for at most half of the list's width.
     int sizeHintForColumn(int column) const override;
+
+private:
+    // Room for icons only while a row has one: without an icon theme the names start at the edge.
+    void FitIconSpace();
 };
 
 } // namespace tervane::dialogs

@@ -35,10 +35,10 @@ TConvertInfo Types(const QString& pcName, const QString& ceName)
     return info;
 }
 
-// The width a cell needs to show its name whole: the icon, the gap and the text.
+// The width a cell needs to show its name whole: the icon's room, the gap and the text.
 int NeededWidth(const ConvertListView& view, const QString& name)
 {
-    return view.IconSide() + view.fontMetrics().horizontalAdvance(name);
+    return view.iconSize().width() + view.fontMetrics().horizontalAdvance(name);
 }
 
 const std::string kUnknownExt = ".zq-no-such-type";
@@ -186,11 +186,17 @@ private Q_SLOTS:
         QVERIFY(!row->icon(0).isNull());
         QCOMPARE(row->icon(0).name(), PlainText().iconName());
         QVERIFY(row->icon(1).isNull());
+        QCOMPARE(view.iconSize().width(), view.IconSide());
 
         // A type the desktop knows but whose icon the theme lacks shows none either.
         info.CeExt = ".png";
         view.SetRow(row, info, 1, false);
         QVERIFY(row->icon(1).isNull());
+
+        // No row with an icon: no empty room before the names.
+        info.PCExt = kUnknownExt;
+        view.SetRow(row, info, 1, false);
+        QCOMPARE(view.iconSize().width(), 0);
     }
 };
 
