@@ -22,6 +22,7 @@ namespace {
 
 constexpr int kBlueRole = Qt::UserRole + 1;
 constexpr int kTextGap = 4;
+constexpr int kRowPadding = 3;
 
 // The stored markup names the list's colour "clblue"; the renderer knows it as blue. Its
 // paragraph keeps no margins, which would add an empty line inside the row.
@@ -106,7 +107,9 @@ public:
         document.setDefaultFont(option.font);
         document.setDocumentMargin(0);
         document.setHtml(RenderableHtml(index.data(Qt::DisplayRole).toString()));
-        size.setHeight(std::max(icon.height(), static_cast<int>(document.size().height())));
+        // Air between the rows, so that each type's two lines read as one entry.
+        size.setHeight(std::max(icon.height(), static_cast<int>(document.size().height())) +
+                       2 * kRowPadding);
         size.setWidth(icon.width() + kTextGap + static_cast<int>(document.idealWidth()) + 8);
         return size;
     }

@@ -254,4 +254,20 @@ int MainWindowShots::Japanese()
     return failures;
 }
 
+int MainWindowShots::Options()
+{
+    Window window(m_dataDir, m_binDir, 0);
+    if (!window.Start())
+        return 1;
+    bool saved = false;
+    QTimer::singleShot(kSettleMs, window.Form.get(), [&] {
+        if (QWidget* options = QApplication::activeModalWidget()) {
+            saved = SaveWindowPicture(*options, m_outputDir + QStringLiteral("/options.png"));
+            options->close();
+        }
+    });
+    window.Form->ShowOptions();
+    return saved ? 0 : 1;
+}
+
 } // namespace tervane::screenshots

@@ -16,6 +16,7 @@ public:
     int Running();
     int ErrorLog();
     int Japanese();
+    int Options();
 
 private:
     QString m_outputDir;

@@ -107,6 +107,7 @@ int main(int argc, char** argv)
     failures += windows.Running();
     failures += windows.ErrorLog();
     failures += windows.Japanese();
+    failures += windows.Options();
     if (conversion)
         conversion->FilterUnint();
     return failures == 0 ? 0 : 1;
