@@ -25,6 +25,7 @@
 #include <QDir>
 #include <QFile>
 #include <QEventLoop>
+#include <QMenu>
 #include <QTimer>
 #include <QToolButton>
 
@@ -267,6 +268,19 @@ int MainWindowShots::Options()
         }
     });
     window.Form->ShowOptions();
+    return saved ? 0 : 1;
+}
+
+int MainWindowShots::TrayMenu()
+{
+    Window window(m_dataDir, m_binDir, 0);
+    if (!window.Start())
+        return 1;
+    QMenu& menu = window.Tray->Menu();
+    menu.popup(window.Form->geometry().center());
+    Settle();
+    const bool saved = SaveWindowPicture(menu, m_outputDir + QStringLiteral("/tray-menu.png"));
+    menu.hide();
     return saved ? 0 : 1;
 }
 

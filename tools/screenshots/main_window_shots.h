@@ -17,6 +17,7 @@ public:
     int ErrorLog();
     int Japanese();
     int Options();
+    int TrayMenu();
 
 private:
     QString m_outputDir;

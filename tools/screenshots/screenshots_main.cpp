@@ -108,6 +108,7 @@ int main(int argc, char** argv)
     failures += windows.ErrorLog();
     failures += windows.Japanese();
     failures += windows.Options();
+    failures += windows.TrayMenu();
     if (conversion)
         conversion->FilterUnint();
     return failures == 0 ? 0 : 1;
