@@ -13,10 +13,12 @@ void ReadPlace(const storage::IniFile& file, const char* name, WindowPlace& plac
     file.ReadWinPos(kWinInfoSection, name, place.X, place.Y);
 }
 
-void WritePlace(storage::IniFile& file, const char* name, const WindowPlace& place)
+void WritePlace(storage::IniChanges& changes, const std::string& name, const WindowPlace& place)
 {
-    if (place.HasPosition())
-        file.WriteWinPos(kWinInfoSection, name, place.X, place.Y);
+    if (!place.HasPosition())
+        return;
+    changes.WriteInt(kWinInfoSection, name + ".X", place.X);
+    changes.WriteInt(kWinInfoSection, name + ".Y", place.Y);
 }
 
 } // namespace
@@ -61,35 +63,39 @@ void ProgramSettings::Load(const storage::IniFile& file)
 
 void ProgramSettings::Save(storage::IniFile& file) const
 {
-    WritePlace(file, "MainFormPos", MainFormPos);
-    if (MainFormSize.HasSize())
-        file.WriteWinSize(kWinInfoSection, "MainFormSize", MainFormSize.Width,
-                          MainFormSize.Height);
-    file.WriteBool(kWinInfoSection, "MainFormShow", MainFormShow);
-    WritePlace(file, "JobFormPos", JobFormPos);
-    WritePlace(file, "OptionFormPos", OptionFormPos);
-    file.WriteInt(kWinInfoSection, "ColumnNameWidth", ColumnNameWidth);
-    file.WriteInt(kWinInfoSection, "ColumnPathWidth", ColumnPathWidth);
-    file.WriteInt(kWinInfoSection, "ColumnModeWidth", ColumnModeWidth);
-    file.WriteInt(kWinInfoSection, "ColumnStatusWidth", ColumnStatusWidth);
+    // One change of the file: another of our processes never sees half of the settings.
+    file.Edit([this](storage::IniChanges& changes) {
+        WritePlace(changes, "MainFormPos", MainFormPos);
+        if (MainFormSize.HasSize()) {
+            changes.WriteInt(kWinInfoSection, "MainFormSize.XSize", MainFormSize.Width);
+            changes.WriteInt(kWinInfoSection, "MainFormSize.YSize", MainFormSize.Height);
+        }
+        changes.WriteBool(kWinInfoSection, "MainFormShow", MainFormShow);
+        WritePlace(changes, "JobFormPos", JobFormPos);
+        WritePlace(changes, "OptionFormPos", OptionFormPos);
+        changes.WriteInt(kWinInfoSection, "ColumnNameWidth", ColumnNameWidth);
+        changes.WriteInt(kWinInfoSection, "ColumnPathWidth", ColumnPathWidth);
+        changes.WriteInt(kWinInfoSection, "ColumnModeWidth", ColumnModeWidth);
+        changes.WriteInt(kWinInfoSection, "ColumnStatusWidth", ColumnStatusWidth);
 
-    file.WriteInt(kOptionSection, "IntervalSec", IntervalSec);
-    file.WriteBool(kOptionSection, "ToolBarShow", ToolBarShow);
-    file.WriteBool(kOptionSection, "CaptionShow", CaptionShow);
-    file.WriteBool(kOptionSection, "DetailShow", DetailShow);
-    file.WriteInt(kOptionSection, "DetailStickAt", DetailStickAt);
-    file.WriteBool(kOptionSection, "PeriodicalCheck", PeriodicalCheck);
-    file.WriteInt(kOptionSection, "MaxLogLines", MaxLogLines);
-    file.WriteBool(kOptionSection, "AutoStart", AutoStart);
-    file.WriteBool(kOptionSection, "AutoEnd", AutoEnd);
-    file.WriteBool(kOptionSection, "AutoStartWait", AutoStartWait);
-    file.WriteInt(kOptionSection, "WaitSec", WaitSec);
-    file.WriteInt(kOptionSection, "ProgramVersion", kProgramVersion);
-    file.WriteBool(kOptionSection, "ShowBalloonHint", ShowBalloonHint);
-    file.WriteBool(kOptionSection, "ShowShutDownPanel", ShowShutDownPanel);
-    file.WriteInt(kOptionSection, "MassDeleteGuard", MassDeleteGuard);
+        changes.WriteInt(kOptionSection, "IntervalSec", IntervalSec);
+        changes.WriteBool(kOptionSection, "ToolBarShow", ToolBarShow);
+        changes.WriteBool(kOptionSection, "CaptionShow", CaptionShow);
+        changes.WriteBool(kOptionSection, "DetailShow", DetailShow);
+        changes.WriteInt(kOptionSection, "DetailStickAt", DetailStickAt);
+        changes.WriteBool(kOptionSection, "PeriodicalCheck", PeriodicalCheck);
+        changes.WriteInt(kOptionSection, "MaxLogLines", MaxLogLines);
+        changes.WriteBool(kOptionSection, "AutoStart", AutoStart);
+        changes.WriteBool(kOptionSection, "AutoEnd", AutoEnd);
+        changes.WriteBool(kOptionSection, "AutoStartWait", AutoStartWait);
+        changes.WriteInt(kOptionSection, "WaitSec", WaitSec);
+        changes.WriteInt(kOptionSection, "ProgramVersion", kProgramVersion);
+        changes.WriteBool(kOptionSection, "ShowBalloonHint", ShowBalloonHint);
+        changes.WriteBool(kOptionSection, "ShowShutDownPanel", ShowShutDownPanel);
+        changes.WriteInt(kOptionSection, "MassDeleteGuard", MassDeleteGuard);
 
-    file.WriteStr(kLastRecordSection, "LastDeviceName", LastDeviceName);
+        changes.WriteStr(kLastRecordSection, "LastDeviceName", LastDeviceName);
+    });
 }
 
 } // namespace tervane::app
