@@ -6,7 +6,6 @@
 #include "app/message_boxes.h"
 #include "app/message_text.h"
 #include "app/program_settings.h"
-#include "app/run_view.h"
 #include "app/shown_device.h"
 #include "engine/job_exec.h"
 #include "storage/datadir.h"
@@ -19,8 +18,8 @@
 namespace tervane::app {
 
 RunControl::RunControl(RunControlSetup setup, const RunWindows& windows)
-    : QObject(setup.Window), m_setup(std::move(setup)),
-      m_windows(std::make_unique<RunWindows>(windows)), m_context(new QObject(this))
+    : QObject(setup.Window), m_setup(std::move(setup)), m_windows(windows),
+      m_context(new QObject(this))
 {
 }
 
@@ -82,7 +81,7 @@ bool RunControl::Start(int kind, bool firstAutomaticRun)
 
     const RunWidgets widgets{m_setup.Window, w.JobList,       w.RunProgress,
                              w.FileProgress, w.ProgressLabel, w.FileLabel};
-    m_view = std::make_unique<RunView>(widgets, *m_windows, *m_setup.Boxes, settings.DetailStickAt,
+    m_view = std::make_unique<RunView>(widgets, m_windows, *m_setup.Boxes, settings.DetailStickAt,
                                        [this] { Finish(); });
     m_view->SetMassDeleteHandling(kind == engine::kRunAutomatic, m_setup.WarningBalloon);
     m_observer = std::make_unique<GuiRunObserver>(*m_context, *m_view);

@@ -3,6 +3,8 @@
 // shutdown offer. The window shows the run's progress through a RunView meanwhile.
 #pragma once
 
+#include "app/run_view.h"
+
 #include <QObject>
 #include <QString>
 
@@ -31,11 +33,9 @@ namespace tervane::app {
 
 class GuiRunObserver;
 class MessageBoxes;
-class RunView;
 class ShownDevice;
 struct MainFormWidgets;
 struct ProgramSettings;
-struct RunWindows;
 
 struct RunControlSetup
 {
@@ -78,7 +78,7 @@ private:
     void Finish();
 
     RunControlSetup m_setup;
-    std::unique_ptr<RunWindows> m_windows;
+    RunWindows m_windows;
     QObject* m_context;
     std::unique_ptr<RunView> m_view;
     std::unique_ptr<GuiRunObserver> m_observer;

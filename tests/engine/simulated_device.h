@@ -4,6 +4,7 @@
 
 #include "device/rapi_func.h"
 #include "engine_core_support.h"
+#include "../support/devsim_faults.h"
 
 #include <gtest/gtest.h>
 
@@ -24,16 +25,6 @@ public:
 class SimulatedDevice
 {
 public:
-    static constexpr const char* kFaultVariables[] = {
-        "TERVANE_DEVSIM_FAIL_OPEN",      "TERVANE_DEVSIM_FAIL_READ",
-        "TERVANE_DEVSIM_FAIL_WRITE",     "TERVANE_DEVSIM_FAIL_DELETE",
-        "TERVANE_DEVSIM_FAIL_MOVE",      "TERVANE_DEVSIM_FAIL_RMDIR",
-        "TERVANE_DEVSIM_FAIL_MKDIR",     "TERVANE_DEVSIM_DISCONNECT_AFTER_BYTES",
-        "TERVANE_DEVSIM_ZERO_READS",     "TERVANE_DEVSIM_ZERO_READS_AFTER",
-        "TERVANE_DEVSIM_ZERO_SIZES",     "TERVANE_DEVSIM_FAIL_FIND",
-        "TERVANE_DEVSIM_FAIL_FIND_NEXT",
-    };
-
     explicit SimulatedDevice(const TempFolder& temp)
         : m_root(temp / "device"), m_binDir(BinDir()),
           m_api(m_notifier, m_sleeper, m_binDir + "/libtervane-devsim.so", 0)
@@ -79,7 +70,7 @@ public:
     }
     static void ClearFaults()
     {
-        for (const char* variable : kFaultVariables)
+        for (const char* variable : tervane::test::kDevsimFaultVariables)
             ::unsetenv(variable);
     }
     bool Tool(const std::string& arguments)

@@ -5,6 +5,7 @@
 #include "storage/job_folder.h"
 #include "storage/log_lines.h"
 #include "system/recycle_bin.h"
+#include "../support/devsim_faults.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -18,16 +19,6 @@ namespace tervane::faults {
 namespace fs = std::filesystem;
 
 namespace {
-
-constexpr const char* kFaultVariables[] = {
-    "TERVANE_DEVSIM_FAIL_OPEN",      "TERVANE_DEVSIM_FAIL_READ",
-    "TERVANE_DEVSIM_FAIL_WRITE",     "TERVANE_DEVSIM_FAIL_DELETE",
-    "TERVANE_DEVSIM_FAIL_MOVE",      "TERVANE_DEVSIM_FAIL_RMDIR",
-    "TERVANE_DEVSIM_FAIL_MKDIR",     "TERVANE_DEVSIM_DISCONNECT_AFTER_BYTES",
-    "TERVANE_DEVSIM_ZERO_READS",     "TERVANE_DEVSIM_ZERO_READS_AFTER",
-    "TERVANE_DEVSIM_ZERO_SIZES",     "TERVANE_DEVSIM_FAIL_FIND",
-    "TERVANE_DEVSIM_FAIL_FIND_NEXT",
-};
 
 std::string BinDir()
 {
@@ -162,7 +153,7 @@ FaultRig::FaultRig() : m_store(m_temp.Path() + "/devsim-home")
     ::setenv("TERVANE_DEVSIM_HOME", m_store.Home().c_str(), 1);
     ::setenv("TERVANE_REGISTRY_DIR", (m_temp.Path() + "/registry").c_str(), 1);
     ::setenv("TERVANE_DATA_DIR", DataDir().c_str(), 1);
-    for (const char* variable : kFaultVariables)
+    for (const char* variable : tervane::test::kDevsimFaultVariables)
         ::unsetenv(variable);
     std::error_code error;
     fs::create_directories(DeviceHost(), error);
@@ -302,7 +293,7 @@ void FaultRig::InjectDeviceFault(const std::string& variable, const std::string&
 
 void FaultRig::ClearDeviceFaults()
 {
-    for (const char* variable : kFaultVariables)
+    for (const char* variable : tervane::test::kDevsimFaultVariables)
         ::unsetenv(variable);
     if (m_api && m_api->IsLoaded())
         m_api->ReStart();

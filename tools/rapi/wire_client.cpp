@@ -255,17 +255,22 @@ ce::BOOL WireClient::FindNextFile(ce::HANDLE find, ce::CE_FIND_DATA* findData)
     return 1;
 }
 
-ce::BOOL WireClient::FindClose(ce::HANDLE find)
+ce::BOOL WireClient::CloseRemote(RapiCall call, ce::HANDLE handle)
 {
     Remote remote;
-    if (!Find(find, remote))
+    if (!Find(handle, remote))
         return 0;
-    Drop(find);
+    Drop(handle);
     RapiRequest request;
-    request.Call = RapiCall::FindClose;
+    request.Call = call;
     request.Handle = remote.Handle;
     RapiReply reply;
     return Call(remote.Session, request, reply) && reply.Value ? 1 : 0;
+}
+
+ce::BOOL WireClient::FindClose(ce::HANDLE find)
+{
+    return CloseRemote(RapiCall::FindClose, find);
 }
 
 ce::BOOL WireClient::FindAllFiles(const ce::WCHAR* path, ce::DWORD flags, ce::DWORD* foundCount,
@@ -490,15 +495,7 @@ ce::BOOL WireClient::SetFileTime(ce::HANDLE file, const ce::FILETIME* creation,
 
 ce::BOOL WireClient::CloseHandle(ce::HANDLE object)
 {
-    Remote remote;
-    if (!Find(object, remote))
-        return 0;
-    Drop(object);
-    RapiRequest request;
-    request.Call = RapiCall::CloseHandle;
-    request.Handle = remote.Handle;
-    RapiReply reply;
-    return Call(remote.Session, request, reply) && reply.Value ? 1 : 0;
+    return CloseRemote(RapiCall::CloseHandle, object);
 }
 
 ce::BOOL WireClient::DeleteFile(const ce::WCHAR* fileName)

@@ -81,6 +81,8 @@ private:
                     std::u16string path);
     bool Find(ce::HANDLE handle, Remote& remote);
     void Drop(ce::HANDLE handle);
+    // Forgets a handle and closes it on the device (a search or an open file).
+    ce::BOOL CloseRemote(RapiCall call, ce::HANDLE handle);
     bool FindKey(ce::HKEY key, Remote& remote);
     ce::BOOL Simple(RapiCall call, const ce::WCHAR* path, ce::DWORD value = 0,
                     const ce::WCHAR* path2 = nullptr);

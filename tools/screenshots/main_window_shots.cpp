@@ -77,6 +77,21 @@ void Settle()
     Serve([] { return false; }, kSettleMs);
 }
 
+// Opens a modal window through open, saves its picture once it has settled, and closes it.
+// Returns 1 when no picture was saved.
+int SaveModalWindow(QWidget& owner, const QString& path, const std::function<void()>& open)
+{
+    bool saved = false;
+    QTimer::singleShot(kSettleMs, &owner, [&] {
+        if (QWidget* modal = QApplication::activeModalWidget()) {
+            saved = SaveWindowPicture(*modal, path);
+            modal->close();
+        }
+    });
+    open();
+    return saved ? 0 : 1;
+}
+
 // A main window over the demo data with the real detail view and error-log viewer.
 struct Window
 {
@@ -220,16 +235,11 @@ int MainWindowShots::ErrorLog()
     Window window(m_dataDir, m_binDir, 0);
     if (!window.Start())
         return 1;
-    bool saved = false;
-    QTimer::singleShot(kSettleMs, window.Form.get(), [&] {
-        if (QWidget* viewer = QApplication::activeModalWidget()) {
-            saved = SaveWindowPicture(*viewer, m_outputDir + QStringLiteral("/error-log.png"));
-            viewer->close();
-        }
+    return SaveModalWindow(*window.Form, m_outputDir + QStringLiteral("/error-log.png"), [&] {
+        window.ErrorLog.Show(window.Form.get(),
+                             window.Form->geometry().topLeft() + QPoint(80, 120), kDemoJobName,
+                             logPath);
     });
-    window.ErrorLog.Show(window.Form.get(), window.Form->geometry().topLeft() + QPoint(80, 120),
-                         kDemoJobName, logPath);
-    return saved ? 0 : 1;
 }
 
 int MainWindowShots::Japanese()
@@ -260,15 +270,8 @@ int MainWindowShots::Options()
     Window window(m_dataDir, m_binDir, 0);
     if (!window.Start())
         return 1;
-    bool saved = false;
-    QTimer::singleShot(kSettleMs, window.Form.get(), [&] {
-        if (QWidget* options = QApplication::activeModalWidget()) {
-            saved = SaveWindowPicture(*options, m_outputDir + QStringLiteral("/options.png"));
-            options->close();
-        }
-    });
-    window.Form->ShowOptions();
-    return saved ? 0 : 1;
+    return SaveModalWindow(*window.Form, m_outputDir + QStringLiteral("/options.png"),
+                           [&] { window.Form->ShowOptions(); });
 }
 
 int MainWindowShots::TrayMenu()
