@@ -1,5 +1,6 @@
 #include "system/instance.h"
 
+#include "common/private_folder.h"
 #include "common/sleeper.h"
 
 #include <QByteArray>
@@ -35,6 +36,13 @@ namespace tervane::system {
 namespace {
 
 constexpr int kMessageSize = 8;
+
+// The folder of the lock and the socket; what another user could have put there is not used.
+bool InPrivateFolder(const std::string& path)
+{
+    const auto slash = path.rfind('/');
+    return common::IsPrivateFolder(slash == std::string::npos ? "." : path.substr(0, slash));
+}
 constexpr char kTaken = 1;
 constexpr char kRefused = 0;
 constexpr int kEndTries = 10;
@@ -129,10 +137,14 @@ std::string DefaultInstancePath()
 {
     QString folder;
     const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-    if (runtime && *runtime && QFileInfo(QString::fromLocal8Bit(runtime)).isDir())
+    if (runtime && *runtime && QFileInfo(QString::fromLocal8Bit(runtime)).isDir()) {
         folder = QString::fromLocal8Bit(runtime);
-    else
-        folder = QDir::tempPath();
+    } else {
+        // In the shared temporary folder any user could make the lock or the socket first:
+        // they live in a folder of this user's own, which Acquire checks.
+        folder = QDir(QDir::tempPath()).filePath(QStringLiteral("tervane-%1").arg(::getuid()));
+        common::MakePrivateFolder(folder.toStdString());
+    }
     return QDir(folder).filePath(QStringLiteral("TervaneMutex-%1").arg(::getuid())).toStdString();
 }
 
@@ -175,6 +187,10 @@ InstanceResult SingleInstance::Acquire()
     if (IsHeld())
         return InstanceResult::Acquired;
     const std::string lockPath = m_path + ".lock";
+    if (!InPrivateFolder(m_path)) {
+        m_impl->Error = "the folder of " + lockPath + " is not private to this user";
+        return InstanceResult::Failed;
+    }
     const int fd = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (fd < 0) {
         m_impl->Error = "cannot open " + lockPath + ": " + std::strerror(errno);
@@ -244,7 +260,7 @@ bool SendInstanceMessage(const std::string& path, int msg, int wParam, int timeo
 {
     sockaddr_un address{};
     address.sun_family = AF_UNIX;
-    if (path.empty() || path.size() >= sizeof address.sun_path)
+    if (path.empty() || path.size() >= sizeof address.sun_path || !InPrivateFolder(path))
         return false;
     std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
 
