@@ -254,7 +254,7 @@ TEST_F(WireIntruderTest, ProcessesOfTheManagersUserCannotReadItsMemory)
     const ProcessResult sameUser = AsAttacker("/bin/cat", {environ});
 
     EXPECT_NE(sameUser.ExitCode, 0);
-    EXPECT_THAT(sameUser.Out, Not(HasSubstr("TERVANE_LINK_DIR")));
+    EXPECT_EQ(sameUser.Out.size(), 0u); // its environment, not shown here
 }
 
 // Whether the text, in UTF-8 or UTF-16LE, is anywhere in the process's writable memory.
