@@ -37,11 +37,24 @@ namespace {
 
 constexpr int kMessageSize = 8;
 
-// The folder of the lock and the socket; what another user could have put there is not used.
-bool InPrivateFolder(const std::string& path)
+// XDG_RUNTIME_DIR when it names a folder; empty otherwise.
+QString RuntimeFolder()
 {
-    const auto slash = path.rfind('/');
-    return common::IsPrivateFolder(slash == std::string::npos ? "." : path.substr(0, slash));
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    if (runtime && *runtime && QFileInfo(QString::fromLocal8Bit(runtime)).isDir())
+        return QDir::cleanPath(QString::fromLocal8Bit(runtime));
+    return {};
+}
+
+// The folder of the lock and the socket. The session's runtime folder is the system's; any
+// other, such as the fallback in the shared temporary folder, another user could have made
+// first, and what is in it counts only when the folder is this user's alone.
+bool InTrustedFolder(const std::string& path)
+{
+    const QString folder = QFileInfo(QString::fromStdString(path)).path();
+    const QString runtime = RuntimeFolder();
+    return (!runtime.isEmpty() && QDir::cleanPath(folder) == runtime) ||
+           common::IsPrivateFolder(folder.toStdString());
 }
 constexpr char kTaken = 1;
 constexpr char kRefused = 0;
@@ -135,13 +148,10 @@ void ReadMessage(QLocalSocket* socket, QByteArray& received, const HandlerBox& b
 
 std::string DefaultInstancePath()
 {
-    QString folder;
-    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-    if (runtime && *runtime && QFileInfo(QString::fromLocal8Bit(runtime)).isDir()) {
-        folder = QString::fromLocal8Bit(runtime);
-    } else {
+    QString folder = RuntimeFolder();
+    if (folder.isEmpty()) {
         // In the shared temporary folder any user could make the lock or the socket first:
-        // they live in a folder of this user's own, which Acquire checks.
+        // they live in a folder of this user's own, checked before either is used.
         folder = QDir(QDir::tempPath()).filePath(QStringLiteral("tervane-%1").arg(::getuid()));
         common::MakePrivateFolder(folder.toStdString());
     }
@@ -187,7 +197,7 @@ InstanceResult SingleInstance::Acquire()
     if (IsHeld())
         return InstanceResult::Acquired;
     const std::string lockPath = m_path + ".lock";
-    if (!InPrivateFolder(m_path)) {
+    if (!InTrustedFolder(m_path)) {
         m_impl->Error = "the folder of " + lockPath + " is not private to this user";
         return InstanceResult::Failed;
     }
@@ -260,7 +270,7 @@ bool SendInstanceMessage(const std::string& path, int msg, int wParam, int timeo
 {
     sockaddr_un address{};
     address.sun_family = AF_UNIX;
-    if (path.empty() || path.size() >= sizeof address.sun_path || !InPrivateFolder(path))
+    if (path.empty() || path.size() >= sizeof address.sun_path || !InTrustedFolder(path))
         return false;
     std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
 
