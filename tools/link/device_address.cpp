@@ -36,8 +36,9 @@ bool DeviceAddress::Set(const std::string& device, const std::string& listen, st
 {
     in_addr deviceAddress{};
     in_addr listenAddress{};
-    if (::inet_pton(AF_INET, device.c_str(), &deviceAddress) != 1) {
-        error = "the device address " + device + " is not a numeric IPv4 address";
+    if (::inet_pton(AF_INET, device.c_str(), &deviceAddress) != 1 ||
+        deviceAddress.s_addr == htonl(INADDR_ANY)) {
+        error = "the device address " + device + " is not one numeric IPv4 address";
         return false;
     }
     if (::inet_pton(AF_INET, listen.c_str(), &listenAddress) != 1 ||

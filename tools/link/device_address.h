@@ -12,8 +12,7 @@ namespace tervane::link {
 class DeviceAddress final
 {
 public:
-    // Both numeric IPv4; the listen address must be one address, not every interface. False
-    // with a reason otherwise.
+    // Both one numeric IPv4 address each (0.0.0.0 is not one). False with a reason otherwise.
     bool Set(const std::string& device, const std::string& listen, std::string& error);
     // address in network byte order, as getpeername gives it.
     bool IsDevice(uint32_t address) const;
