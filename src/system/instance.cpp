@@ -36,6 +36,10 @@ namespace tervane::system {
 namespace {
 
 constexpr int kMessageSize = 8;
+constexpr char kTaken = 1;
+constexpr char kRefused = 0;
+constexpr int kEndTries = 10;
+constexpr uint32_t kEndRetryMs = 500;
 
 // XDG_RUNTIME_DIR when it names a folder; empty otherwise.
 QString RuntimeFolder()
@@ -56,10 +60,6 @@ bool InTrustedFolder(const std::string& path)
     return (!runtime.isEmpty() && QDir::cleanPath(folder) == runtime) ||
            common::IsPrivateFolder(folder.toStdString());
 }
-constexpr char kTaken = 1;
-constexpr char kRefused = 0;
-constexpr int kEndTries = 10;
-constexpr uint32_t kEndRetryMs = 500;
 
 bool IsInstanceMessage(int msg)
 {

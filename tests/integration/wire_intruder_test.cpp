@@ -89,10 +89,8 @@ protected:
         if (wrapper.empty())
             m_manager = std::make_unique<ChildProcess>(link, args, m_env);
         else
-            m_manager = std::make_unique<ChildProcess>(wrapper[0],
-                                                       Join({wrapper.begin() + 1, wrapper.end()},
-                                                            Join({link}, args)),
-                                                       m_env);
+            m_manager = std::make_unique<ChildProcess>(
+                wrapper[0], Join({wrapper.begin() + 1, wrapper.end()}, Join({link}, args)), m_env);
         if (pipe[0] >= 0)
             ::close(pipe[0]);
         std::string line;
@@ -118,8 +116,8 @@ protected:
     void LinkDevice(const std::string& from)
     {
         m_device = std::make_unique<ChildProcess>(
-            Intruder(), std::vector<std::string>{"device", from, "127.0.0.1", m_port, "Pda", "0",
-                                                 "hold"},
+            Intruder(),
+            std::vector<std::string>{"device", from, "127.0.0.1", m_port, "Pda", "0", "hold"},
             m_env);
         std::string line;
         ASSERT_TRUE(m_device->ReadLine(line));
@@ -218,7 +216,11 @@ TEST_P(WireIntruderLocalAddressTest, AnAddressOfThisMachineIsNotTheDevice)
     // A private network namespace where the link address, and for one case the device's
     // address too, are addresses of this machine (on its loopback interface).
     const std::vector<std::string> netns = {
-        "/usr/bin/unshare", "-n", "--", "/bin/sh", "-c",
+        "/usr/bin/unshare",
+        "-n",
+        "--",
+        "/bin/sh",
+        "-c",
         "ip link set lo up && ip addr add 169.254.2.2/24 dev lo && "
         "ip addr add 169.254.2.1/32 dev lo && exec \"$0\" \"$@\""};
     StartManager(Join({"--listen", "169.254.2.2"}, GetParam().Words), netns);
@@ -226,8 +228,8 @@ TEST_P(WireIntruderLocalAddressTest, AnAddressOfThisMachineIsNotTheDevice)
     const ProcessResult attacker = RunProcess(
         "/usr/bin/nsenter",
         Join({"--net=/proc/" + std::to_string(m_manager->Pid()) + "/ns/net", "--", kSetpriv},
-             Join(kAttacker, {Intruder(), "device", GetParam().From, "169.254.2.2", m_port,
-                              "Impostor", "0"})),
+             Join(kAttacker,
+                  {Intruder(), "device", GetParam().From, "169.254.2.2", m_port, "Impostor", "0"})),
         m_env);
 
     EXPECT_EQ(attacker.Out, "refused\n") << attacker.Err;
@@ -237,18 +239,16 @@ TEST_P(WireIntruderLocalAddressTest, AnAddressOfThisMachineIsNotTheDevice)
 
 INSTANTIATE_TEST_SUITE_P(
     Addresses, WireIntruderLocalAddressTest,
-    ::testing::Values(
-        LocalAddressCase{"TheLinkAddressWithTheDefaultDevice", {}, "169.254.2.2"},
-        LocalAddressCase{"TheDeviceAddressWhereThisMachineHasIt",
-                         {"--device", "169.254.2.1"},
-                         "169.254.2.1"}),
+    ::testing::Values(LocalAddressCase{"TheLinkAddressWithTheDefaultDevice", {}, "169.254.2.2"},
+                      LocalAddressCase{"TheDeviceAddressWhereThisMachineHasIt",
+                                       {"--device", "169.254.2.1"},
+                                       "169.254.2.1"}),
     [](const auto& info) { return std::string(info.param.Name); });
 
 TEST_F(WireIntruderTest, ProcessesOfTheManagersUserCannotReadItsMemory)
 {
     ASSERT_EQ(::chown(LinkDir().c_str(), 65534, 65534), 0);
-    StartManager({"--listen", "127.0.0.1", "--device", "127.0.0.2"},
-                 Join({kSetpriv}, kAttacker));
+    StartManager({"--listen", "127.0.0.1", "--device", "127.0.0.2"}, Join({kSetpriv}, kAttacker));
 
     const std::string environ = "/proc/" + std::to_string(m_manager->Pid()) + "/environ";
     const ProcessResult sameUser = AsAttacker("/bin/cat", {environ});
@@ -293,8 +293,8 @@ TEST_F(WireIntruderTest, ThePasswordIsGoneFromTheManagerOnceTheDeviceIsAnswered)
     StartManager({"--listen", "127.0.0.1", "--device", "127.0.0.2"}, {}, "Secret-7f3a");
     ASSERT_FALSE(InMemory(m_manager->Pid(), "Secret-7f3a")); // read only when a device asks
 
-    const ProcessResult device = RunProcess(
-        Intruder(), {"device", "127.0.0.2", "127.0.0.1", m_port, "Pda", "0x55"}, m_env);
+    const ProcessResult device =
+        RunProcess(Intruder(), {"device", "127.0.0.2", "127.0.0.1", m_port, "Pda", "0x55"}, m_env);
     ASSERT_EQ(device.Out, "password Secret-7f3a\nlinked\n") << device.Err;
     ASSERT_EQ(AwaitLog({"Connected"}), "Connected Pda.");
     ASSERT_THAT(AwaitLog({"Disconnected"}), HasSubstr("Disconnected Pda"));
@@ -331,8 +331,8 @@ TEST_F(WireIntruderTest, LinkFolderAnotherUserPlantedInTheTemporaryFolderIsNotBe
     const std::string folder = "/tmp/tervane-link-" + std::to_string(::getuid());
     m_device = std::make_unique<ChildProcess>(
         "/usr/bin/unshare",
-        Join({"-m", "--", "/bin/sh", "-c",
-              "mount -t tmpfs tervane-test /tmp && exec \"$0\" \"$@\"", kSetpriv},
+        Join({"-m", "--", "/bin/sh", "-c", "mount -t tmpfs tervane-test /tmp && exec \"$0\" \"$@\"",
+              kSetpriv},
              Join(kAttacker, {Intruder(), "squat", folder, "socket"})),
         m_env);
     std::string line;
@@ -340,13 +340,12 @@ TEST_F(WireIntruderTest, LinkFolderAnotherUserPlantedInTheTemporaryFolderIsNotBe
     ASSERT_EQ(line, "ready");
     // No XDG_RUNTIME_DIR and no TERVANE_LINK_DIR: the fallback folder is used.
     const auto inside = [&](const std::vector<std::string>& program) {
-        return RunProcess(
-            "/usr/bin/nsenter",
-            Join({"--mount=/proc/" + std::to_string(m_device->Pid()) + "/ns/mnt", "--",
-                  "/usr/bin/env", "-u", "XDG_RUNTIME_DIR", "-u", "TERVANE_LINK_DIR",
-                  "TERVANE_RAPI_TIMEOUT_MS=500"},
-                 program),
-            {});
+        return RunProcess("/usr/bin/nsenter",
+                          Join({"--mount=/proc/" + std::to_string(m_device->Pid()) + "/ns/mnt",
+                                "--", "/usr/bin/env", "-u", "XDG_RUNTIME_DIR", "-u",
+                                "TERVANE_LINK_DIR", "TERVANE_RAPI_TIMEOUT_MS=500"},
+                               program),
+                          {});
     };
 
     const ProcessResult status = inside({m_bin + "/tervane-link", "status"});

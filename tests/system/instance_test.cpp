@@ -140,8 +140,8 @@ private:
             const int lock = ::open(locks[i].c_str(), O_RDWR | O_CREAT, 0666);
             const int socket = ::socket(AF_UNIX, SOCK_STREAM, 0);
             if (lock < 0 || ::flock(lock, LOCK_EX | LOCK_NB) != 0 || socket < 0 ||
-                ::bind(socket, reinterpret_cast<const sockaddr*>(&sockets[i]),
-                       sizeof sockets[i]) != 0 ||
+                ::bind(socket, reinterpret_cast<const sockaddr*>(&sockets[i]), sizeof sockets[i]) !=
+                    0 ||
                 ::listen(socket, 4) != 0)
                 ::_exit(1);
             ::chmod(sockets[i].sun_path, 0777);
@@ -294,8 +294,8 @@ TEST_F(InstanceTest, WithoutARuntimeFolderTheTemporaryFolderGetsAFolderOfThisUse
     QProcessEnvironment environment = HelperEnvironment();
     environment.remove(QStringLiteral("XDG_RUNTIME_DIR"));
     environment.insert(QStringLiteral("TMPDIR"), QString::fromStdString(m_temp));
-    QProcess& running = Start(BinDir() + QStringLiteral("/tervane-instance-helper"), {},
-                              environment);
+    QProcess& running =
+        Start(BinDir() + QStringLiteral("/tervane-instance-helper"), {}, environment);
     ASSERT_EQ(NextLine(running), QStringLiteral("ready"));
 
     const std::string uid = std::to_string(::getuid());
@@ -321,9 +321,9 @@ TEST_F(InstanceTest, LockAndSocketAnotherUserMadeFirstInTheTemporaryFolderAreNot
     environment.insert(QStringLiteral("TMPDIR"), QString::fromStdString(m_temp));
     const QString helper = BinDir() + QStringLiteral("/tervane-instance-helper");
 
-    QProcess& send = Start(helper, {QStringLiteral("--send"), QStringLiteral("1126"),
-                                    QStringLiteral("0")},
-                           environment);
+    QProcess& send =
+        Start(helper, {QStringLiteral("--send"), QStringLiteral("1126"), QStringLiteral("0")},
+              environment);
     EXPECT_EQ(ExitCode(send), 2);
     QProcess& start = Start(helper, {}, environment);
     EXPECT_EQ(ExitCode(start), 3) << "a failure, not another instance";
