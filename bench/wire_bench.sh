@@ -75,7 +75,7 @@ run() {  # job [env...]: seconds of one run
 median() { sort -n | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'; }
 
 WIRE_ENV=(TERVANE_RAPI_LIBRARY="$BIN/libtervane-rapi.so")
-"$BIN/tervane-link" run --listen 127.0.0.1 --port 0 >"$WORK/link.log" 2>&1 &
+"$BIN/tervane-link" run --listen 127.0.0.1 --device 127.0.0.1 --port 0 >"$WORK/link.log" 2>&1 &
 pids+=($!)
 for _ in $(seq 50); do grep -q Listening "$WORK/link.log" && break; sleep 0.1; done
 port=$(grep -o '127.0.0.1:[0-9]*' "$WORK/link.log" | head -1 | cut -d: -f2)

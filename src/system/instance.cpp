@@ -1,5 +1,6 @@
 #include "system/instance.h"
 
+#include "common/private_folder.h"
 #include "common/sleeper.h"
 
 #include <QByteArray>
@@ -39,6 +40,26 @@ constexpr char kTaken = 1;
 constexpr char kRefused = 0;
 constexpr int kEndTries = 10;
 constexpr uint32_t kEndRetryMs = 500;
+
+// XDG_RUNTIME_DIR when it names a folder; empty otherwise.
+QString RuntimeFolder()
+{
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    if (runtime && *runtime && QFileInfo(QString::fromLocal8Bit(runtime)).isDir())
+        return QDir::cleanPath(QString::fromLocal8Bit(runtime));
+    return {};
+}
+
+// The folder of the lock and the socket. The session's runtime folder is the system's; any
+// other, such as the fallback in the shared temporary folder, another user could have made
+// first, and what is in it counts only when the folder is this user's alone.
+bool InTrustedFolder(const std::string& path)
+{
+    const QString folder = QFileInfo(QString::fromStdString(path)).path();
+    const QString runtime = RuntimeFolder();
+    return (!runtime.isEmpty() && QDir::cleanPath(folder) == runtime) ||
+           common::IsPrivateFolder(folder.toStdString());
+}
 
 bool IsInstanceMessage(int msg)
 {
@@ -127,12 +148,13 @@ void ReadMessage(QLocalSocket* socket, QByteArray& received, const HandlerBox& b
 
 std::string DefaultInstancePath()
 {
-    QString folder;
-    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-    if (runtime && *runtime && QFileInfo(QString::fromLocal8Bit(runtime)).isDir())
-        folder = QString::fromLocal8Bit(runtime);
-    else
-        folder = QDir::tempPath();
+    QString folder = RuntimeFolder();
+    if (folder.isEmpty()) {
+        // In the shared temporary folder any user could make the lock or the socket first:
+        // they live in a folder of this user's own, checked before either is used.
+        folder = QDir(QDir::tempPath()).filePath(QStringLiteral("tervane-%1").arg(::getuid()));
+        common::MakePrivateFolder(folder.toStdString());
+    }
     return QDir(folder).filePath(QStringLiteral("TervaneMutex-%1").arg(::getuid())).toStdString();
 }
 
@@ -175,6 +197,10 @@ InstanceResult SingleInstance::Acquire()
     if (IsHeld())
         return InstanceResult::Acquired;
     const std::string lockPath = m_path + ".lock";
+    if (!InTrustedFolder(m_path)) {
+        m_impl->Error = "the folder of " + lockPath + " is not private to this user";
+        return InstanceResult::Failed;
+    }
     const int fd = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (fd < 0) {
         m_impl->Error = "cannot open " + lockPath + ": " + std::strerror(errno);
@@ -244,7 +270,7 @@ bool SendInstanceMessage(const std::string& path, int msg, int wParam, int timeo
 {
     sockaddr_un address{};
     address.sun_family = AF_UNIX;
-    if (path.empty() || path.size() >= sizeof address.sun_path)
+    if (path.empty() || path.size() >= sizeof address.sun_path || !InTrustedFolder(path))
         return false;
     std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
 

@@ -19,7 +19,9 @@ inline constexpr int kMsgRegistrationResult = 1125; // wParam 1 success, 0 failu
 inline constexpr int kMsgReload = 1126;             // reload the current device's job list
 
 // "<runtime folder>/TervaneMutex-<uid>": the runtime folder is XDG_RUNTIME_DIR when set, else
-// the temporary folder. The lock file is this path plus ".lock"; the socket is the path itself.
+// "tervane-<uid>" in the temporary folder (made here, mode 0700). The lock file is this path
+// plus ".lock"; the socket is the path itself. Outside XDG_RUNTIME_DIR both are used only in a
+// folder owned by this user that no one else may open (not a symbolic link).
 std::string DefaultInstancePath();
 
 enum class InstanceResult

@@ -26,6 +26,7 @@ public:
     ChildProcess& operator=(const ChildProcess&) = delete;
 
     bool Started() const { return m_pid > 0; }
+    pid_t Pid() const { return m_pid; }
     // Blocks until a whole line of standard output has arrived; false at its end.
     bool ReadLine(std::string& line);
     void Signal(int signal);

@@ -239,6 +239,10 @@ TEST_F(WireLinkTest, ConnectAndDisconnectStartTheAutoStartCommands)
     ASSERT_TRUE(m_wire->RestartDevice({}, true, error)) << error;
     EXPECT_EQ(ReadFifo(off), "off\n");
     EXPECT_EQ(ReadFifo(on), "on\n");
+    // The manager's stop at the end disconnects once more: with no reader left, a FIFO would
+    // keep that command waiting for ever.
+    ::unlink(off.c_str());
+    ::unlink(on.c_str());
 }
 
 } // namespace

@@ -44,8 +44,10 @@ bool WireLink::AwaitLine(const std::string& prefix, std::string& error)
 bool WireLink::Start(std::string& error)
 {
     ::mkdir(m_env.at("TERVANE_LINK_DIR").c_str(), 0700);
-    std::vector<std::string> args{"run", "--listen",       "127.0.0.1", "--port",
-                                  "0",   "--keepalive-ms", "1000"};
+    // The simulated device connects from 127.0.0.1: a loopback listener lets a device address
+    // of this machine count as the device's.
+    std::vector<std::string> args{"run",    "--listen", "127.0.0.1",      "--device", "127.0.0.1",
+                                  "--port", "0",        "--keepalive-ms", "1000"};
     args.insert(args.end(), m_linkOptions.begin(), m_linkOptions.end());
     int pipe[2] = {-1, -1};
     if (!m_password.empty()) {

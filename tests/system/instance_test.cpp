@@ -4,6 +4,7 @@
 #include "system/autostart.h"
 #include "system/registry.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
@@ -18,9 +19,18 @@
 #include <QThread>
 #include <QTimer>
 
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/file.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -64,6 +74,102 @@ struct Received
     int Msg;
     int WParam;
     bool operator==(const Received&) const = default;
+};
+
+// Another user (65534) who made the lock and the socket first in each folder, holding the lock
+// and listening; it counts the messages that reach it.
+class Squatter final
+{
+public:
+    Squatter(const std::vector<std::string>& folders, const std::string& name)
+    {
+        // Everything the child needs is ready before the fork: it only makes system calls.
+        std::vector<std::string> locks;
+        std::vector<sockaddr_un> sockets;
+        for (const std::string& folder : folders) {
+            locks.push_back(folder + "/" + name + ".lock");
+            sockaddr_un address{};
+            address.sun_family = AF_UNIX;
+            const std::string path = folder + "/" + name;
+            std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+            sockets.push_back(address);
+        }
+        int ready[2];
+        if (::pipe(ready) != 0 || ::pipe(m_report) != 0)
+            return;
+        m_pid = ::fork();
+        if (m_pid == 0)
+            Serve(folders, locks, sockets, ready[1]);
+        ::close(ready[1]);
+        ::close(m_report[1]);
+        char byte = 0;
+        m_ready = ::read(ready[0], &byte, 1) == 1;
+        ::close(ready[0]);
+    }
+    ~Squatter()
+    {
+        if (m_pid > 0) {
+            ::kill(m_pid, SIGKILL);
+            ::waitpid(m_pid, nullptr, 0);
+        }
+        ::close(m_report[0]);
+    }
+    Squatter(const Squatter&) = delete;
+    Squatter& operator=(const Squatter&) = delete;
+
+    bool Ready() const { return m_ready; }
+    int Received() const
+    {
+        ::fcntl(m_report[0], F_SETFL, O_NONBLOCK);
+        char bytes[64];
+        const ssize_t n = ::read(m_report[0], bytes, sizeof bytes);
+        return n > 0 ? static_cast<int>(n) : 0;
+    }
+
+private:
+    [[noreturn]] void Serve(const std::vector<std::string>& folders,
+                            const std::vector<std::string>& locks,
+                            const std::vector<sockaddr_un>& sockets, int ready)
+    {
+        if (::setresgid(65534, 65534, 65534) != 0 || ::setresuid(65534, 65534, 65534) != 0)
+            ::_exit(1);
+        std::vector<pollfd> listeners;
+        for (std::size_t i = 0; i < folders.size(); ++i) {
+            ::mkdir(folders[i].c_str(), 0777);
+            ::chmod(folders[i].c_str(), 0777);
+            const int lock = ::open(locks[i].c_str(), O_RDWR | O_CREAT, 0666);
+            const int socket = ::socket(AF_UNIX, SOCK_STREAM, 0);
+            if (lock < 0 || ::flock(lock, LOCK_EX | LOCK_NB) != 0 || socket < 0 ||
+                ::bind(socket, reinterpret_cast<const sockaddr*>(&sockets[i]), sizeof sockets[i]) !=
+                    0 ||
+                ::listen(socket, 4) != 0)
+                ::_exit(1);
+            ::chmod(sockets[i].sun_path, 0777);
+            listeners.push_back({socket, POLLIN, 0});
+        }
+        if (::write(ready, "r", 1) != 1)
+            ::_exit(1);
+        for (;;) {
+            if (::poll(listeners.data(), listeners.size(), -1) <= 0)
+                continue;
+            for (pollfd& listener : listeners) {
+                if (!(listener.revents & POLLIN))
+                    continue;
+                const int client = ::accept(listener.fd, nullptr, nullptr);
+                pollfd wait{client, POLLIN, 0};
+                char message[8];
+                const bool received = client >= 0 && ::poll(&wait, 1, 2000) == 1 &&
+                                      ::read(client, message, sizeof message) > 0;
+                if (received && ::write(m_report[1], "m", 1) != 1)
+                    ::_exit(1);
+                ::close(client);
+            }
+        }
+    }
+
+    pid_t m_pid = -1;
+    int m_report[2] = {-1, -1};
+    bool m_ready = false;
 };
 
 class InstanceTest : public ::testing::Test
@@ -181,6 +287,49 @@ TEST_F(InstanceTest, AnUnusableFolderIsAFailureNotAnotherInstance)
     SingleInstance instance(m_temp + "/missing/TervaneMutex-test");
     EXPECT_EQ(instance.Acquire(), InstanceResult::Failed);
     EXPECT_FALSE(instance.ListenError().empty());
+}
+
+TEST_F(InstanceTest, WithoutARuntimeFolderTheTemporaryFolderGetsAFolderOfThisUserAlone)
+{
+    QProcessEnvironment environment = HelperEnvironment();
+    environment.remove(QStringLiteral("XDG_RUNTIME_DIR"));
+    environment.insert(QStringLiteral("TMPDIR"), QString::fromStdString(m_temp));
+    QProcess& running =
+        Start(BinDir() + QStringLiteral("/tervane-instance-helper"), {}, environment);
+    ASSERT_EQ(NextLine(running), QStringLiteral("ready"));
+
+    const std::string uid = std::to_string(::getuid());
+    const std::string folder = m_temp + "/tervane-" + uid;
+    struct stat info
+    {
+    };
+    ASSERT_EQ(::lstat(folder.c_str(), &info), 0);
+    EXPECT_TRUE(S_ISDIR(info.st_mode));
+    EXPECT_EQ(info.st_mode & 0777, 0700u);
+    ASSERT_TRUE(SendInstanceMessage(folder + "/TervaneMutex-" + uid, kMsgEndRequest, 0));
+    EXPECT_EQ(ExitCode(running), 0);
+}
+
+TEST_F(InstanceTest, LockAndSocketAnotherUserMadeFirstInTheTemporaryFolderAreNotBelieved)
+{
+    ASSERT_EQ(::chmod(m_temp.c_str(), 01777), 0); // a shared temporary folder
+    const std::string uid = std::to_string(::getuid());
+    const Squatter squatter({m_temp, m_temp + "/tervane-" + uid}, "TervaneMutex-" + uid);
+    ASSERT_TRUE(squatter.Ready());
+    QProcessEnvironment environment = HelperEnvironment();
+    environment.remove(QStringLiteral("XDG_RUNTIME_DIR"));
+    environment.insert(QStringLiteral("TMPDIR"), QString::fromStdString(m_temp));
+    const QString helper = BinDir() + QStringLiteral("/tervane-instance-helper");
+
+    QProcess& send =
+        Start(helper, {QStringLiteral("--send"), QStringLiteral("1126"), QStringLiteral("0")},
+              environment);
+    EXPECT_EQ(ExitCode(send), 2);
+    QProcess& start = Start(helper, {}, environment);
+    EXPECT_EQ(ExitCode(start), 3) << "a failure, not another instance";
+    EXPECT_THAT(start.readAllStandardError().toStdString(),
+                ::testing::HasSubstr("not private to this user"));
+    EXPECT_EQ(squatter.Received(), 0);
 }
 
 TEST_F(InstanceTest, MessagesArriveOnTheEventLoopThreadAndUnknownOnesAreRefused)

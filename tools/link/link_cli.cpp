@@ -1,5 +1,6 @@
 #include "link_cli.h"
 
+#include "common/private_folder.h"
 #include "devsim/process_starter.h"
 #include "link_daemon.h"
 #include "system/registry.h"
@@ -8,6 +9,8 @@
 #include <csignal>
 #include <cstdlib>
 #include <iostream>
+#include <sys/prctl.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -37,6 +40,9 @@ bool Number(const std::string& text, unsigned long max, unsigned long& value)
 
 int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err)
 {
+    // The manager answers a locked device with its password: no core file and no process of
+    // the same user (ptrace, /proc/PID/mem) may read it out of its memory.
+    ::prctl(PR_SET_DUMPABLE, 0, 0, 0, 0);
     LinkOptions options;
     options.Directory = rapi::DefaultLinkDirectory();
     int passwordFd = -1;
@@ -87,8 +93,17 @@ int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
 
 int Status(std::ostream& out)
 {
+    const std::string directory = rapi::DefaultLinkDirectory();
+    struct stat info
+    {
+    };
+    if (::lstat(directory.c_str(), &info) == 0 && !common::IsPrivateFolder(directory)) {
+        out << "The folder " << directory
+            << " is not private to this user: nothing in it is believed.\n";
+        return 1;
+    }
     rapi::LinkState state;
-    if (!rapi::ReadLinkState(rapi::DefaultLinkDirectory(), state)) {
+    if (!rapi::ReadLinkState(directory, state)) {
         out << "The connection manager is not running.\n";
         return 0;
     }

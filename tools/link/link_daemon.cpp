@@ -1,14 +1,16 @@
 #include "link_daemon.h"
 
+#include "common/private_folder.h"
 #include "devsim/auto_start.h"
+#include "wipe.h"
 
 #include <arpa/inet.h>
 #include <cerrno>
 #include <cstring>
 #include <netinet/in.h>
 #include <poll.h>
+#include <sys/random.h>
 #include <sys/socket.h>
-#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -31,6 +33,19 @@ uint32_t PeerAddress(int fd)
 constexpr int kTriggerEveryMs = 5000;
 constexpr uint8_t kTriggerByte = 0x7f;
 
+std::string AddressText(uint32_t address)
+{
+    char text[INET_ADDRSTRLEN] = "?";
+    ::inet_ntop(AF_INET, &address, text, sizeof text);
+    return text;
+}
+
+// A session id no one can guess: whoever connects with a pending id gets that session.
+bool NewSessionId(uint32_t& id)
+{
+    return ::getrandom(&id, sizeof id, 0) == static_cast<ssize_t>(sizeof id);
+}
+
 } // namespace
 
 LinkDaemon::LinkDaemon(LinkOptions options, PasswordSource& passwords,
@@ -43,13 +58,13 @@ LinkDaemon::LinkDaemon(LinkOptions options, PasswordSource& passwords,
 
 bool LinkDaemon::Start()
 {
+    std::string error;
+    if (!m_device.Set(m_options.DeviceHost, m_options.ListenHost, error)) {
+        m_log << "tervane-link: " << error << ".\n";
+        return false;
+    }
     // The folder holds the socket that hands out device sessions: only its owner may enter.
-    ::mkdir(m_options.Directory.c_str(), 0700);
-    struct stat info
-    {
-    };
-    if (::lstat(m_options.Directory.c_str(), &info) != 0 || !S_ISDIR(info.st_mode) ||
-        info.st_uid != ::getuid() || (info.st_mode & 077) != 0) {
+    if (!common::MakePrivateFolder(m_options.Directory)) {
         m_log << "tervane-link: " << m_options.Directory
               << " must be a folder of this user that no one else may open.\n";
         return false;
@@ -81,7 +96,7 @@ void LinkDaemon::Publish()
 
 void LinkDaemon::SendTrigger()
 {
-    if (m_options.DeviceHost.empty() || m_control.Valid() || Clock::now() < m_nextTrigger)
+    if (m_control.Valid() || Clock::now() < m_nextTrigger)
         return;
     m_nextTrigger = Clock::now() + std::chrono::milliseconds(kTriggerEveryMs);
     rapi::UniqueFd udp(::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0));
@@ -98,18 +113,26 @@ void LinkDaemon::AcceptDevice()
     rapi::UniqueFd socket = rapi::Accept(m_listener.Get());
     if (!socket.Valid())
         return;
+    // Checked before anything is read: no one else may hold up or talk to the manager.
+    const uint32_t peer = PeerAddress(socket.Get());
+    if (!m_device.IsDevice(peer)) {
+        m_log << "tervane-link: refused a connection from " << AddressText(peer)
+              << ", which is not the device's address.\n"
+              << std::flush;
+        return;
+    }
     uint32_t first = 0;
     if (rapi::ReadU32(socket.Get(), first, kHandshakeMs) != rapi::IoResult::Ok)
         return;
     if (first != rapi::control::kDeviceHello) {
-        // A session connection: its first word is the id the manager asked for, and it comes
-        // from the device that holds the control connection.
-        const auto it = m_pending.find(first);
-        if (it == m_pending.end() || !m_control.Valid() ||
-            PeerAddress(socket.Get()) != PeerAddress(m_control.Get()))
-            return;
-        Answer(it->second, rapi::broker::kSessionOk, socket.Get());
-        m_pending.erase(it);
+        AcceptSession(std::move(socket), first);
+        return;
+    }
+    if (m_control.Valid()) {
+        // The linked device keeps its link; a device that really reconnected is taken once
+        // the keep-alives found the old link dead.
+        m_log << "tervane-link: refused a second device connection while one is linked.\n"
+              << std::flush;
         return;
     }
     uint32_t word = 0;
@@ -139,11 +162,23 @@ void LinkDaemon::AcceptDevice()
     DeviceConnected(std::move(socket), info);
 }
 
+void LinkDaemon::AcceptSession(rapi::UniqueFd socket, uint32_t id)
+{
+    // Its first word is the id the manager asked the linked device for.
+    const auto it = m_pending.find(id);
+    if (it == m_pending.end() || !m_control.Valid())
+        return;
+    Answer(it->second, rapi::broker::kSessionOk, socket.Get());
+    m_pending.erase(it);
+}
+
 bool LinkDaemon::SendPassword(const rapi::DeviceInfo& info)
 {
+    // The password is fetched for this answer only and wiped right after it.
     const std::string name = rapi::Utf16ToUtf8(info.Name);
     std::string password;
     if (!m_passwords.Password(name, password)) {
+        Wipe(password);
         m_log << "The device " << name
               << " is locked and no password is stored for it: store it with "
                  "\"tervane-link password "
@@ -152,12 +187,16 @@ bool LinkDaemon::SendPassword(const rapi::DeviceInfo& info)
         return false;
     }
     std::u16string wide;
+    wide.reserve(password.size()); // no copy left behind by growing
     rapi::Utf8ToUtf16(password, wide);
-    const std::vector<uint8_t> message = rapi::EncodePassword(wide, info.PasswordKey);
+    Wipe(password);
+    std::vector<uint8_t> message = rapi::EncodePassword(wide, info.PasswordKey);
+    Wipe(wide);
+    const bool sent = rapi::WriteFull(m_control.Get(), message.data(), message.size(),
+                                      kHandshakeMs) == rapi::IoResult::Ok;
+    Wipe(message);
     uint8_t answer[2] = {};
-    if (rapi::WriteFull(m_control.Get(), message.data(), message.size(), kHandshakeMs) !=
-            rapi::IoResult::Ok ||
-        rapi::ReadFull(m_control.Get(), answer, 2, kHandshakeMs) != rapi::IoResult::Ok ||
+    if (!sent || rapi::ReadFull(m_control.Get(), answer, 2, kHandshakeMs) != rapi::IoResult::Ok ||
         (answer[0] == 0 && answer[1] == 0)) {
         m_log << "The device " << name << " refused the stored password.\n" << std::flush;
         return false;
@@ -167,8 +206,6 @@ bool LinkDaemon::SendPassword(const rapi::DeviceInfo& info)
 
 void LinkDaemon::DeviceConnected(rapi::UniqueFd control, const rapi::DeviceInfo& info)
 {
-    if (m_control.Valid())
-        DeviceGone("a new connection replaced it");
     m_control = std::move(control);
     m_state.Connected = true;
     m_state.Locked = false;
@@ -269,9 +306,13 @@ void LinkDaemon::AcceptClient()
         Answer(pending, rapi::broker::kLocked);
         return;
     }
-    const uint32_t id = m_nextSession++;
-    if (m_nextSession == 0 || m_nextSession == rapi::control::kDeviceHello)
-        m_nextSession = 1;
+    uint32_t id = 0;
+    do {
+        if (!NewSessionId(id)) {
+            Answer(pending, rapi::broker::kNoSession);
+            return;
+        }
+    } while (id == rapi::control::kDeviceHello || m_pending.count(id) != 0);
     if (rapi::WriteU32s(m_control.Get(), {rapi::control::kPcSession, 4, id}, kHandshakeMs) !=
         rapi::IoResult::Ok) {
         Answer(pending, rapi::broker::kNoDevice);

@@ -1,9 +1,10 @@
-// tervane-link's daemon: one device link per user session. It accepts the device's control
-// connection on the link address only, runs the handshake, publishes the connection state,
-// starts the auto-start commands, keeps the link alive and brokers remote-API sessions to
-// processes of the same user over a private Unix socket.
+// tervane-link's daemon: one device link per user session. It accepts one control connection
+// at a time, on the link address and from the device's address only, runs the handshake,
+// publishes the connection state, starts the auto-start commands, keeps the link alive and
+// brokers remote-API sessions to processes of the same user over a private Unix socket.
 #pragma once
 
+#include "device_address.h"
 #include "password_source.h"
 #include "rapi/control_protocol.h"
 #include "rapi/link_state.h"
@@ -30,7 +31,8 @@ struct LinkOptions
 {
     std::string ListenHost = "169.254.2.2";
     uint16_t Port = 990;
-    std::string DeviceHost; // where the connection trigger goes; empty: none is sent
+    // The only address a device connection is taken from; the connection trigger goes there.
+    std::string DeviceHost = "169.254.2.1";
     uint16_t TriggerPort = 5679;
     std::string Directory; // state file and socket
     int KeepAliveMs = 5000;
@@ -59,6 +61,7 @@ private:
     };
 
     void AcceptDevice();
+    void AcceptSession(rapi::UniqueFd socket, uint32_t id);
     void DeviceConnected(rapi::UniqueFd control, const rapi::DeviceInfo& info);
     bool SendPassword(const rapi::DeviceInfo& info);
     void DeviceGone(const char* why);
@@ -79,8 +82,8 @@ private:
     rapi::UniqueFd m_clients;
     rapi::UniqueFd m_control;
     uint16_t m_boundPort = 0;
+    DeviceAddress m_device;
     rapi::LinkState m_state;
-    uint32_t m_nextSession = 1;
     std::map<uint32_t, PendingSession> m_pending;
     Clock::time_point m_nextPing;
     Clock::time_point m_nextTrigger;

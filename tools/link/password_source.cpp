@@ -1,29 +1,36 @@
 #include "password_source.h"
 
+#include "wipe.h"
+
+#include <cstring>
 #include <unistd.h>
 
 namespace tervane::link {
 
-DescriptorPasswordSource::DescriptorPasswordSource(int fd)
+DescriptorPasswordSource::~DescriptorPasswordSource()
 {
-    char buffer[256];
-    std::string text;
-    for (;;) {
-        const ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n <= 0 || text.size() > 1024)
-            break;
-        text.append(buffer, static_cast<std::size_t>(n));
-    }
-    ::close(fd);
-    const auto end = text.find('\n');
-    m_password = text.substr(0, end);
-    m_known = !m_password.empty();
+    ::close(m_fd);
 }
 
 bool DescriptorPasswordSource::Password(const std::string&, std::string& password)
 {
-    password = m_password;
-    return m_known;
+    char buffer[1024];
+    std::size_t size = 0;
+    ::lseek(m_fd, 0, SEEK_SET);
+    while (size < sizeof buffer) {
+        const ssize_t n = ::read(m_fd, buffer + size, sizeof buffer - size);
+        if (n <= 0)
+            break;
+        size += static_cast<std::size_t>(n);
+        if (std::memchr(buffer, '\n', size)) // a writer that keeps the pipe open
+            break;
+    }
+    const void* newline = std::memchr(buffer, '\n', size);
+    const std::size_t length =
+        newline ? static_cast<std::size_t>(static_cast<const char*>(newline) - buffer) : size;
+    password.assign(buffer, length);
+    Wipe(buffer, sizeof buffer);
+    return !password.empty();
 }
 
 std::string KeyringEntryName(const std::string& deviceName)

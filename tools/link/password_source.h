@@ -14,16 +14,20 @@ public:
     virtual bool Password(const std::string& deviceName, std::string& password) = 0;
 };
 
-// Reads the password once from a descriptor the caller opened (a pipe), keeps it in memory.
+// Reads the password's first line from a descriptor the caller opened, each time a device asks
+// and not before: from the start where the descriptor can seek (a file), else what is left of
+// it (a pipe gives its password once). Nothing of it is kept between answers.
 class DescriptorPasswordSource final : public PasswordSource
 {
 public:
-    explicit DescriptorPasswordSource(int fd);
+    explicit DescriptorPasswordSource(int fd) : m_fd(fd) {}
+    ~DescriptorPasswordSource() override;
+    DescriptorPasswordSource(const DescriptorPasswordSource&) = delete;
+    DescriptorPasswordSource& operator=(const DescriptorPasswordSource&) = delete;
     bool Password(const std::string& deviceName, std::string& password) override;
 
 private:
-    std::string m_password;
-    bool m_known = false;
+    int m_fd;
 };
 
 class NoPasswordSource final : public PasswordSource

@@ -169,15 +169,16 @@ bool NeedsPassword(uint32_t key)
 
 std::vector<uint8_t> EncodePassword(const std::u16string& password, uint32_t key)
 {
-    WireWriter bytes;
-    bytes.Units(password);
-    bytes.U16(0);
-    std::vector<uint8_t> payload = bytes.Take();
-    for (auto& b : payload)
-        b ^= static_cast<uint8_t>(key);
-    WireWriter out;
-    out.U16(static_cast<uint16_t>(payload.size()));
-    out.Bytes(payload.data(), payload.size());
+    // One buffer of the final size: no reallocation leaves a copy of the password behind.
+    const std::size_t payload = (password.size() + 1) * 2;
+    std::vector<uint8_t> storage;
+    storage.reserve(2 + payload);
+    WireWriter out(std::move(storage));
+    out.U16(static_cast<uint16_t>(payload));
+    const auto mask = static_cast<uint16_t>((key & 0xFF) * 0x0101);
+    for (const char16_t unit : password)
+        out.U16(static_cast<uint16_t>(unit ^ mask));
+    out.U16(mask); // the NUL
     return out.Take();
 }
 

@@ -1,5 +1,7 @@
 #include "link_state.h"
 
+#include "common/private_folder.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -48,6 +50,9 @@ bool WriteLinkState(const std::string& directory, const LinkState& state)
 bool ReadLinkState(const std::string& directory, LinkState& state)
 {
     state = {};
+    // Another user may have made the folder first (the fallback is in the shared /tmp).
+    if (!common::IsPrivateFolder(directory))
+        return false;
     std::ifstream in(LinkStatePath(directory));
     if (!in)
         return false;

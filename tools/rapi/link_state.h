@@ -27,6 +27,7 @@ std::string LinkStatePath(const std::string& directory);
 std::string LinkSocketPath(const std::string& directory);
 
 bool WriteLinkState(const std::string& directory, const LinkState& state);
+// False (and no state) also when the folder is not private to this user.
 bool ReadLinkState(const std::string& directory, LinkState& state);
 
 // The session broker's exchange: the client sends kAskSession; the manager answers with a

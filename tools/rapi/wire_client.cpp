@@ -1,9 +1,12 @@
 #include "wire_client.h"
 
+#include "common/private_folder.h"
+
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <unistd.h>
 
 namespace tervane::rapi {
 
@@ -95,8 +98,12 @@ bool WireClient::StateChanged()
 
 std::shared_ptr<RapiSession> WireClient::OpenSession(uint64_t generation)
 {
+    // The socket counts only in a folder of this user and when the manager is this user's.
+    if (!common::IsPrivateFolder(m_directory))
+        return nullptr;
     UniqueFd broker = ConnectUnix(LinkSocketPath(m_directory), m_timeoutMs);
-    if (!broker.Valid() ||
+    uint32_t brokerUid = 0;
+    if (!broker.Valid() || !PeerUid(broker.Get(), brokerUid) || brokerUid != ::getuid() ||
         WriteU32s(broker.Get(), {broker::kAskSession}, m_timeoutMs) != IoResult::Ok)
         return nullptr;
     uint8_t answer[12] = {};
