@@ -12,7 +12,6 @@
 #include "system/autostart.h"
 #include "system/credentials.h"
 
-
 namespace tervane::app {
 
 JobFormLauncher::JobFormLauncher(std::function<bool()> periodicalCheck)

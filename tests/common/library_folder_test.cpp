@@ -39,17 +39,16 @@ TEST_P(LibraryFolderTest, ChoosesTheFolder)
 
 INSTANTIATE_TEST_SUITE_P(
     Folders, LibraryFolderTest,
-    ::testing::Values(
-        FolderCase{"BuildTreeProgramUsesItsOwnFolder", "build/bin", "build/bin",
-                   "usr/lib/tervane", "build/bin"},
-        FolderCase{"BuildTreeProgramSeenThroughADotFolder", "build/./bin", "build/bin",
-                   "usr/lib/tervane", "build/./bin"},
-        FolderCase{"InstalledProgramUsesTheInstalledFolder", "usr/bin", "build/bin",
-                   "usr/lib/tervane", "usr/lib/tervane"},
-        FolderCase{"PackageBuildWithoutBuildFolder", "usr/bin", "", "usr/lib/tervane",
-                   "usr/lib/tervane"},
-        FolderCase{"NothingInstalledKeepsTheProgramsFolder", "usr/bin", "build/bin",
-                   "usr/lib/missing", "usr/bin"}),
+    ::testing::Values(FolderCase{"BuildTreeProgramUsesItsOwnFolder", "build/bin", "build/bin",
+                                 "usr/lib/tervane", "build/bin"},
+                      FolderCase{"BuildTreeProgramSeenThroughADotFolder", "build/./bin",
+                                 "build/bin", "usr/lib/tervane", "build/./bin"},
+                      FolderCase{"InstalledProgramUsesTheInstalledFolder", "usr/bin", "build/bin",
+                                 "usr/lib/tervane", "usr/lib/tervane"},
+                      FolderCase{"PackageBuildWithoutBuildFolder", "usr/bin", "", "usr/lib/tervane",
+                                 "usr/lib/tervane"},
+                      FolderCase{"NothingInstalledKeepsTheProgramsFolder", "usr/bin", "build/bin",
+                                 "usr/lib/missing", "usr/bin"}),
     [](const auto& info) { return std::string(info.param.Name); });
 
 } // namespace

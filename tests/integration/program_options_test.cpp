@@ -63,20 +63,20 @@ TEST_P(ProgramOptionsTest, VersionPrintsTheBuildsVersionAndEnds)
                                        common::ProgramVersion() + "\n"));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Programs, ProgramOptionsTest,
-    ::testing::Values(ProgramCase{"tervane", "usage: tervane "},
-                      ProgramCase{"tervane-run", "usage: tervane-run "},
-                      ProgramCase{"tervane-link", "usage: tervane-link "},
-                      ProgramCase{"tervane-devsim", "Usage: tervane-devsim "},
-                      ProgramCase{"tervane-convert-register", "usage: tervane-convert-register"}),
-    [](const auto& info) {
-        std::string name;
-        for (const char c : std::string(info.param.Program))
-            if (c != '-')
-                name += c;
-        return name;
-    });
+INSTANTIATE_TEST_SUITE_P(Programs, ProgramOptionsTest,
+                         ::testing::Values(ProgramCase{"tervane", "usage: tervane "},
+                                           ProgramCase{"tervane-run", "usage: tervane-run "},
+                                           ProgramCase{"tervane-link", "usage: tervane-link "},
+                                           ProgramCase{"tervane-devsim", "Usage: tervane-devsim "},
+                                           ProgramCase{"tervane-convert-register",
+                                                       "usage: tervane-convert-register"}),
+                         [](const auto& info) {
+                             std::string name;
+                             for (const char c : std::string(info.param.Program))
+                                 if (c != '-')
+                                     name += c;
+                             return name;
+                         });
 
 } // namespace
 } // namespace tervane::integration

@@ -290,8 +290,9 @@ TEST_F(WireLinkTest, StoppedManagerRunsTheDisconnectCommandsAndLeavesWhatItStart
     Fifo off(Path("off.fifo"));
     ASSERT_TRUE(on.Open() && off.Open());
     // The connect command stands for a program it opens: it tells its process id and stays.
-    RegisterAutoStart(Path("registry"), "sh -c \"echo $$ 1<> '" + Path("on.fifo") + "'; exec sleep 600\"",
-             off.Command("off"));
+    RegisterAutoStart(Path("registry"),
+                      "sh -c \"echo $$ 1<> '" + Path("on.fifo") + "'; exec sleep 600\"",
+                      off.Command("off"));
     std::string error;
     ASSERT_TRUE(m_wire->RestartDevice({}, true, error)) << error;
     ASSERT_EQ(off.ReadLine(), "off\n");

@@ -14,8 +14,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr const char* kSyncClass = "ef/01/01";         // RNDIS of a device in sync mode
-constexpr const char* kSharingClass = "e0/01/03";      // RNDIS of a device sharing its internet
+constexpr const char* kSyncClass = "ef/01/01";    // RNDIS of a device in sync mode
+constexpr const char* kSharingClass = "e0/01/03"; // RNDIS of a device sharing its internet
 constexpr int kPorts[] = {990, 5679};
 
 bool Exists(const fs::path& path)
@@ -172,12 +172,13 @@ void Doctor::CheckInterface()
     const std::string& name = m_setup.Interface;
     if (!Exists(fs::path(m_setup.SysRoot) / "class/net" / name)) {
         if (!m_deviceInterfaces.empty())
-            Add(false, "the device's interface is " + m_deviceInterfaces.front() + ", not " +
-                           name + ": the udev rule 85-tervane-rndis.rules is missing; reinstall "
-                                  "tervane-link and plug the device in again");
+            Add(false, "the device's interface is " + m_deviceInterfaces.front() + ", not " + name +
+                           ": the udev rule 85-tervane-rndis.rules is missing; reinstall "
+                           "tervane-link and plug the device in again");
         else
-            Add(false, "there is no interface " + name + " (it appears when a device in sync "
-                                                        "mode is plugged in)");
+            Add(false, "there is no interface " + name +
+                           " (it appears when a device in sync "
+                           "mode is plugged in)");
         return;
     }
     Add(true, "the device's interface " + name + " exists");
@@ -210,7 +211,8 @@ void Doctor::CheckInterface()
 void Doctor::CheckNetworkManager()
 {
     const std::string& name = m_setup.Interface;
-    const ProgramOutput nm = m_tools.Run({"nmcli", "-t", "-f", "DEVICE,STATE,CONNECTION", "device"});
+    const ProgramOutput nm =
+        m_tools.Run({"nmcli", "-t", "-f", "DEVICE,STATE,CONNECTION", "device"});
     if (!nm.Found) {
         Add(true, "NetworkManager is not installed");
         return;
@@ -316,8 +318,8 @@ std::string Doctor::LastManagerReport()
         {"journalctl", "--user", "-u", "tervane-link", "-o", "cat", "-n", "200", "--no-pager"});
     std::string last;
     for (const std::string& line : Lines(journal.Out)) {
-        for (const char* mark : {"refused", "locked", "unlocked", "broke off", "does not read",
-                                 "cannot"}) {
+        for (const char* mark : {"refused", "no password is stored", "own screen", "broke off",
+                                 "does not read", "cannot"}) {
             if (line.find(mark) != std::string::npos) {
                 last = line;
                 break;

@@ -80,8 +80,9 @@ int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
 
     const system::Registry registry(system::DefaultRegistryDirectory());
     devsim::DetachedStarter detached;
-    SearchPathRunner tools(SearchPathRunner::SplitPath(std::getenv("PATH") ? std::getenv("PATH") : ""));
-    const std::unique_ptr<devsim::ProcessStarter> transient = MakeAutoStartStarter(tools, detached);
+    const char* path = std::getenv("PATH");
+    SearchPathRunner tools(SearchPathRunner::SplitPath(path ? path : ""));
+    const auto transient = MakeAutoStartStarter(tools, detached);
     devsim::ProcessStarter& starter = transient ? *transient : detached;
     std::signal(SIGTERM, OnSignal);
     std::signal(SIGINT, OnSignal);
@@ -164,7 +165,7 @@ int RunLinkCli(const std::vector<std::string>& args, std::ostream& out, std::ost
     }
     const std::vector<std::string> rest(args.begin() + 1, args.end());
     if (args[0] == "--help" || args[0] == "-h") {
-        out << kUsage << "The connection manager for a Windows CE device on USB; see tervane-link(1).\n";
+        out << kUsage << "The connection manager of a Windows CE device on USB: tervane-link(1).\n";
         return 0;
     }
     if (args[0] == "--version") {

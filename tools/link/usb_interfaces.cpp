@@ -40,8 +40,7 @@ std::vector<UsbInterface> ReadUsbInterfaces(const std::string& sysRoot)
     for (const std::string& name : FolderNames(devices)) {
         const fs::path folder = devices / name;
         std::error_code error;
-        if (name.find(':') == std::string::npos ||
-            !fs::exists(folder / "bInterfaceClass", error))
+        if (name.find(':') == std::string::npos || !fs::exists(folder / "bInterfaceClass", error))
             continue;
         UsbInterface usb;
         usb.Name = name;
