@@ -73,9 +73,13 @@ void FakeSystem::NetInterface(const std::string& name)
 
 void FakeSystem::Tool(const std::string& name, const std::string& out, int code)
 {
+    Script(name, "printf '%s' " + ShellQuoted(out) + "\nexit " + std::to_string(code) + "\n");
+}
+
+void FakeSystem::Script(const std::string& name, const std::string& body)
+{
     const fs::path path = m_root / "bin" / name;
-    WriteFile(path, "#!/bin/sh\nprintf '%s' " + ShellQuoted(out) + "\nexit " +
-                        std::to_string(code) + "\n");
+    WriteFile(path, "#!/bin/sh\n" + body);
     fs::permissions(path, fs::perms::owner_all);
 }
 

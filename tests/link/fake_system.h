@@ -29,6 +29,9 @@ public:
     void NetInterface(const std::string& name);
     // A tool that prints out and ends with code.
     void Tool(const std::string& name, const std::string& out, int code = 0);
+    // A tool that runs a shell script.
+    void Script(const std::string& name, const std::string& body);
+    std::string Path(const std::string& rel) const { return (m_root / rel).string(); }
     // The manager's published state and its socket.
     void Manager(const rapi::LinkState& state);
 
