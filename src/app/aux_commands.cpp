@@ -11,6 +11,7 @@
 #include "app/shown_device.h"
 #include "app/version_form.h"
 #include "app/window_timers.h"
+#include "common/library_folder.h"
 #include "common/text_utils.h"
 #include "device/open_ce_folder.h"
 #include "storage/ini_file.h"
@@ -176,7 +177,7 @@ void AuxCommands::ShowVersion()
 
 QString AuxCommands::UpdateLibraryPath() const
 {
-    return QDir(m_setup.ProgramFolder).filePath(QLatin1String(kUpdateLibraryName));
+    return ToQ(common::PrivateLibraryPath(kUpdateLibraryName));
 }
 
 void AuxCommands::RunUpdateLibrary()

@@ -1,6 +1,7 @@
 #include "app/dialog_adapters.h"
 
 #include "app/message_text.h"
+#include "common/library_folder.h"
 #include "common/text_utils.h"
 #include "dialogs/detail_view_form.h"
 #include "dialogs/er_show_form.h"
@@ -10,8 +11,6 @@
 #include "dialogs/request_admin_form.h"
 #include "system/autostart.h"
 #include "system/credentials.h"
-
-#include <QFileInfo>
 
 namespace tervane::app {
 
@@ -200,7 +199,7 @@ bool RequestAdminFormLauncher::Request(QWidget* owner, const system::AutoStartOp
     dialogs::IniPlainSettings settings(m_settings);
     dialogs::QtRequestAdminBoxes boxes;
     const QString programPath = ToQ(m_programPath);
-    auto login = std::make_shared<dialogs::LoginLibrary>(QFileInfo(programPath).absolutePath());
+    auto login = std::make_shared<dialogs::LoginLibrary>(ToQ(common::PrivateLibraryFolder()));
     const dialogs::RequestAdminServices services{settings, *m_secrets, login, boxes, programPath,
                                                  common::GetWinVer()};
     dialogs::TRequestAdminForm form(services, owner);

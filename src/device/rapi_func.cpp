@@ -1,5 +1,7 @@
 #include "device/rapi_func.h"
 
+#include "common/library_folder.h"
+
 #include <dlfcn.h>
 #include <unistd.h>
 
@@ -70,19 +72,6 @@ static_assert(std::string_view(ce::kEntryPointNames[kCeRapiUninit]) == "CeRapiUn
 static_assert(std::string_view(ce::kEntryPointNames[kCeRegCreateKeyEx]) == "CeRegCreateKeyEx");
 static_assert(std::string_view(ce::kEntryPointNames[kCeCopyFile]) == "CeCopyFile");
 
-std::string ExecutableFolder()
-{
-    std::array<char, 4096> buffer{};
-    const ssize_t length = ::readlink("/proc/self/exe", buffer.data(), buffer.size() - 1);
-    if (length <= 0)
-        return {};
-    std::string path(buffer.data(), static_cast<std::size_t>(length));
-    const auto slash = path.rfind('/');
-    if (slash == std::string::npos)
-        return {};
-    return path.substr(0, slash + 1);
-}
-
 } // namespace
 
 // The loaded library and its entry points; closing the handle is tied to this object's life.
@@ -124,12 +113,9 @@ std::string DefaultRapiLibraryPath()
     if (const char* configured = std::getenv("TERVANE_RAPI_LIBRARY");
         configured != nullptr && *configured != '\0')
         return configured;
-    const std::string folder = ExecutableFolder();
-    if (!folder.empty()) {
-        std::string beside = folder + kSimulatorFileName;
-        if (::access(beside.c_str(), F_OK) == 0)
-            return beside;
-    }
+    std::string bundled = common::PrivateLibraryPath(kSimulatorFileName);
+    if (::access(bundled.c_str(), F_OK) == 0)
+        return bundled;
     return kSimulatorFileName;
 }
 

@@ -8,6 +8,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <cstdlib>
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/stat.h>
@@ -199,50 +201,113 @@ TEST_F(WireLinkTest, LockedDeviceOpensWithThePasswordHandedOver)
     EXPECT_EQ(Read(Pc("docs", "c.txt")), "gamma");
 }
 
-// What a started command wrote into a FIFO; empty when nothing came within ten seconds.
-std::string ReadFifo(const std::string& path)
+// A FIFO the started commands write a line into. The test holds both ends open, so a writer
+// never waits for a reader and a read waits for the next line; the commands open it for reading
+// and writing ("1<>"), which never blocks either, so no command is left waiting for a reader
+// when a test ends early.
+class Fifo final
 {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK);
-    std::string text;
-    pollfd wait{fd, POLLIN, 0};
-    if (fd >= 0 && ::poll(&wait, 1, 10000) == 1) {
-        char buffer[64];
-        const ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n > 0)
-            text.assign(buffer, static_cast<size_t>(n));
+public:
+    explicit Fifo(std::string path) : m_path(std::move(path))
+    {
+        if (::mkfifo(m_path.c_str(), 0600) == 0) {
+            m_read = ::open(m_path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+            m_write = ::open(m_path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+        }
     }
-    if (fd >= 0)
-        ::close(fd);
-    return text;
+    ~Fifo()
+    {
+        for (const int fd : {m_read, m_write})
+            if (fd >= 0)
+                ::close(fd);
+    }
+    Fifo(const Fifo&) = delete;
+    Fifo& operator=(const Fifo&) = delete;
+
+    bool Open() const { return m_read >= 0 && m_write >= 0; }
+    // A command that writes text into the FIFO.
+    std::string Command(const std::string& text) const
+    {
+        return "sh -c \"echo " + text + " 1<> '" + m_path + "'\"";
+    }
+    // The next line written; empty when none came within ten seconds.
+    std::string ReadLine()
+    {
+        while (m_buffer.find('\n') == std::string::npos) {
+            pollfd wait{m_read, POLLIN, 0};
+            if (::poll(&wait, 1, 10000) != 1)
+                return {};
+            char chunk[64];
+            const ssize_t n = ::read(m_read, chunk, sizeof chunk);
+            if (n <= 0)
+                return {};
+            m_buffer.append(chunk, static_cast<size_t>(n));
+        }
+        const size_t end = m_buffer.find('\n') + 1;
+        std::string line = m_buffer.substr(0, end);
+        m_buffer.erase(0, end);
+        return line;
+    }
+
+private:
+    std::string m_path;
+    int m_read = -1;
+    int m_write = -1;
+    std::string m_buffer;
+};
+
+void RegisterAutoStart(const std::string& registryDir, const std::string& onConnect,
+                       const std::string& onDisconnect)
+{
+    system::Registry registry(registryDir);
+    const std::string services = "SOFTWARE\\Microsoft\\Windows CE Services\\";
+    ASSERT_EQ(registry.WriteString(system::RegistryRoot::LocalMachine,
+                                   services + "AutoStartOnConnect", "Test", onConnect),
+              system::RegistryResult::Ok);
+    ASSERT_EQ(registry.WriteString(system::RegistryRoot::LocalMachine,
+                                   services + "AutoStartOnDisconnect", "Test", onDisconnect),
+              system::RegistryResult::Ok);
 }
 
 TEST_F(WireLinkTest, ConnectAndDisconnectStartTheAutoStartCommands)
 {
-    const std::string on = Path("on.fifo");
-    const std::string off = Path("off.fifo");
-    ASSERT_EQ(::mkfifo(on.c_str(), 0600), 0);
-    ASSERT_EQ(::mkfifo(off.c_str(), 0600), 0);
-    system::Registry registry(Path("registry"));
-    const std::string services = "SOFTWARE\\Microsoft\\Windows CE Services\\";
-    ASSERT_EQ(registry.WriteString(system::RegistryRoot::LocalMachine,
-                                   services + "AutoStartOnConnect", "Test",
-                                   "sh -c \"echo on > '" + on + "'\""),
-              system::RegistryResult::Ok);
-    ASSERT_EQ(registry.WriteString(system::RegistryRoot::LocalMachine,
-                                   services + "AutoStartOnDisconnect", "Test",
-                                   "sh -c \"echo off > '" + off + "'\""),
-              system::RegistryResult::Ok);
+    Fifo on(Path("on.fifo"));
+    Fifo off(Path("off.fifo"));
+    ASSERT_TRUE(on.Open() && off.Open());
+    RegisterAutoStart(Path("registry"), on.Command("on"), off.Command("off"));
 
     // The device drops the link and links again (tervane-devsim, which starts the commands
     // itself on connect and disconnect, is not involved).
     std::string error;
     ASSERT_TRUE(m_wire->RestartDevice({}, true, error)) << error;
-    EXPECT_EQ(ReadFifo(off), "off\n");
-    EXPECT_EQ(ReadFifo(on), "on\n");
-    // The manager's stop at the end disconnects once more: with no reader left, a FIFO would
-    // keep that command waiting for ever.
-    ::unlink(off.c_str());
-    ::unlink(on.c_str());
+    EXPECT_EQ(off.ReadLine(), "off\n");
+    EXPECT_EQ(on.ReadLine(), "on\n");
+}
+
+TEST_F(WireLinkTest, StoppedManagerRunsTheDisconnectCommandsAndLeavesWhatItStartedRunning)
+{
+    Fifo on(Path("on.fifo"));
+    Fifo off(Path("off.fifo"));
+    ASSERT_TRUE(on.Open() && off.Open());
+    // The connect command stands for a program it opens: it tells its process id and stays.
+    RegisterAutoStart(Path("registry"),
+                      "sh -c \"echo $$ 1<> '" + Path("on.fifo") + "'; exec sleep 600\"",
+                      off.Command("off"));
+    std::string error;
+    ASSERT_TRUE(m_wire->RestartDevice({}, true, error)) << error;
+    ASSERT_EQ(off.ReadLine(), "off\n");
+    const std::string pidLine = on.ReadLine();
+    const pid_t program = static_cast<pid_t>(std::atoi(pidLine.c_str()));
+    ASSERT_GT(program, 1) << pidLine;
+
+    // SIGTERM, as systemd stops the unit when the device is unplugged.
+    const ProcessResult stopped = m_wire->StopManager();
+
+    EXPECT_EQ(stopped.ExitCode, 0) << stopped.Err;
+    EXPECT_THAT(stopped.Out, HasSubstr("Disconnected pda (the manager stopped)."));
+    EXPECT_EQ(off.ReadLine(), "off\n");
+    EXPECT_EQ(::kill(program, 0), 0) << "the program the connect command started died";
+    ::kill(program, SIGKILL);
 }
 
 } // namespace

@@ -115,6 +115,15 @@ bool WireLink::RestartDevice(std::vector<std::string> options, bool plugged, std
     return Sync(plugged, error);
 }
 
+ProcessResult WireLink::StopManager()
+{
+    m_link->Signal(SIGTERM);
+    ProcessResult result = m_link->Wait();
+    m_link.reset();
+    m_linked = false;
+    return result;
+}
+
 bool WireLink::Sync(bool plugged, std::string& error)
 {
     if (plugged == m_linked)

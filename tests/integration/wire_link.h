@@ -41,6 +41,9 @@ public:
     // After the device was plugged in or out (by tervane-devsim or by a fault): waits until
     // the manager reports the same.
     bool Sync(bool plugged, std::string& error);
+    // Stops the manager alone with SIGTERM, the device still linked; what it wrote and its
+    // exit code.
+    ProcessResult StopManager();
     // The manager's last report that Sync waited for.
     const std::string& LastReport() const { return m_lastReport; }
 

@@ -1,6 +1,7 @@
 #include "devsim_cli.h"
 
 #include "auto_start.h"
+#include "common/program_version.h"
 #include "device_store.h"
 #include "system/registry.h"
 
@@ -18,7 +19,8 @@ constexpr const char* kUsage =
     "  list                list the devices\n"
     "  remove NAME         forget a device (its files stay)\n"
     "  serve NAME [--link HOST:PORT] ...\n"
-    "                      play the device's side of the wire while it is connected\n";
+    "                      play the device's side of the wire while it is connected\n"
+    "  --help, --version   print this text or the version\n";
 
 // "--opt value" or "--opt=value"; advances i past what it used.
 bool OptionValue(const std::vector<std::string>& args, std::size_t& i, const std::string& option,
@@ -78,6 +80,10 @@ int DevsimCli::Run(const std::vector<std::string>& args)
         return Remove(rest);
     if (command == "help" || command == "--help" || command == "-h")
         return Usage(m_out, kOk);
+    if (command == "--version") {
+        m_out << common::VersionText("tervane-devsim");
+        return kOk;
+    }
     m_err << "tervane-devsim: unknown command or extra words: " << command << '\n';
     return Usage(m_err, kBadInput);
 }

@@ -1,9 +1,12 @@
 #include "link_cli.h"
 
 #include "common/private_folder.h"
+#include "common/program_version.h"
 #include "devsim/process_starter.h"
+#include "doctor_command.h"
 #include "link_daemon.h"
 #include "system/registry.h"
+#include "transient_unit_starter.h"
 
 #include <atomic>
 #include <csignal>
@@ -29,7 +32,9 @@ constexpr const char* kUsage =
     "usage: tervane-link run [--listen ADDRESS] [--port N] [--device ADDRESS]\n"
     "                        [--trigger-port N] [--keepalive-ms N] [--password-fd N]\n"
     "       tervane-link status\n"
-    "       tervane-link password DEVICE   (reads the password from standard input)\n";
+    "       tervane-link password DEVICE   (reads the password from standard input)\n"
+    "       tervane-link doctor            (why a plugged-in device does not connect)\n"
+    "       tervane-link --help | --version\n";
 
 bool Number(const std::string& text, unsigned long max, unsigned long& value)
 {
@@ -80,7 +85,11 @@ int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
         passwords = std::make_unique<NoPasswordSource>();
 
     const system::Registry registry(system::DefaultRegistryDirectory());
-    devsim::DetachedStarter starter;
+    devsim::DetachedStarter detached;
+    const char* path = std::getenv("PATH");
+    SearchPathRunner tools(SearchPathRunner::SplitPath(path ? path : ""));
+    const auto transient = MakeAutoStartStarter(tools, detached);
+    devsim::ProcessStarter& starter = transient ? *transient : detached;
     std::signal(SIGTERM, OnSignal);
     std::signal(SIGINT, OnSignal);
     std::signal(SIGPIPE, SIG_IGN);
@@ -170,6 +179,16 @@ int RunLinkCli(const std::vector<std::string>& args, std::ostream& out, std::ost
         return 2;
     }
     const std::vector<std::string> rest(args.begin() + 1, args.end());
+    if (args[0] == "--help" || args[0] == "-h") {
+        out << kUsage << "The connection manager of a Windows CE device on USB: tervane-link(1).\n";
+        return 0;
+    }
+    if (args[0] == "--version") {
+        out << common::VersionText("tervane-link");
+        return 0;
+    }
+    if (args[0] == "doctor" && rest.empty())
+        return RunDoctor(out);
     if (args[0] == "run")
         return Run(rest, out, err);
     if (args[0] == "status" && rest.empty())

@@ -1,5 +1,6 @@
 #include "run_app.h"
 
+#include "common/program_version.h"
 #include "dry_run_command.h"
 #include "exit_codes.h"
 #include "run_command.h"
@@ -19,6 +20,12 @@ int RunApp(const std::vector<std::string>& args, Terminal& terminal, MonotonicCl
     }
     if (options.Help) {
         terminal.WriteLine(UsageText());
+        return kExitOk;
+    }
+    if (options.Version) {
+        std::string text = common::VersionText("tervane-run");
+        text.pop_back(); // the line's end is WriteLine's
+        terminal.WriteLine(text);
         return kExitOk;
     }
     if (options.DryRun)

@@ -53,6 +53,8 @@ bool ParseRunOptions(const std::vector<std::string>& args, RunOptions& options, 
             options.Quiet = true;
         } else if (arg == "--help" || arg == "-h") {
             options.Help = true;
+        } else if (arg == "--version") {
+            options.Version = true;
         } else if (arg == "--all") {
             all = true;
         } else if (arg == "--auto") {
@@ -65,7 +67,7 @@ bool ParseRunOptions(const std::vector<std::string>& args, RunOptions& options, 
             return false;
         }
     }
-    if (options.Help)
+    if (options.Help || options.Version)
         return true;
     if (all && automatic) {
         error = "--all and --auto exclude each other";
@@ -114,6 +116,8 @@ std::string UsageText()
            "                   [Option] MassDeleteGuard refuses it otherwise)\n"
            "  --quiet          print only errors\n"
            "  --data-dir DIR   the data directory (else TERVANE_DATA_DIR, else the default)\n"
+           "  --help, --version\n"
+           "                   print this text or the version and end\n"
            "exit codes: 0 all commands succeeded, 1 some failed or a job was refused, 2 bad\n"
            "usage, unknown device or job, unreadable data, 3 device not connected, disconnected\n"
            "or stopped, 4 another run is active\n";

@@ -24,6 +24,7 @@ struct RunOptions
     bool AllowMassDelete = false;
     bool Quiet = false;
     bool Help = false;
+    bool Version = false;
     std::string DataDir; // empty: TERVANE_DATA_DIR, else the default
 };
 

@@ -1,28 +1,24 @@
 // tervane-convert-register [DIR] | --remove
-// Records DIR (default: this program's folder, where the build puts the component) as the
-// conversion component's install folder for the current user, or removes the record.
+// Records DIR (default: the private library folder, where the build or the package puts the
+// component) as the conversion component's install folder for the current user, or removes the
+// record.
 #include "converter_registration.h"
 
+#include "common/library_folder.h"
+#include "common/program_version.h"
 #include "system/registry.h"
 
-#include <filesystem>
 #include <iostream>
 #include <string>
-#include <system_error>
 
 namespace {
 
-std::string ProgramFolder()
-{
-    std::error_code error;
-    const auto self = std::filesystem::read_symlink("/proc/self/exe", error);
-    return error ? std::string() : self.parent_path().string();
-}
+constexpr const char* kUsage = "usage: tervane-convert-register [DIR]\n"
+                               "       tervane-convert-register --remove\n";
 
 int Usage()
 {
-    std::cerr << "usage: tervane-convert-register [DIR]\n"
-                 "       tervane-convert-register --remove\n";
+    std::cerr << kUsage;
     return 2;
 }
 
@@ -35,7 +31,13 @@ int main(int argc, char** argv)
     }
     const std::string argument = argc == 2 ? argv[1] : std::string();
     if (argument == "-h" || argument == "--help") {
-        Usage();
+        std::cout << kUsage
+                  << "Records DIR (default: the installed conversion component's folder) as the "
+                     "conversion component's\nfolder for the current user, or forgets it.\n";
+        return 0;
+    }
+    if (argument == "--version") {
+        std::cout << tervane::common::VersionText("tervane-convert-register");
         return 0;
     }
     tervane::system::Registry registry(tervane::system::DefaultRegistryDirectory());
@@ -51,7 +53,8 @@ int main(int argc, char** argv)
     if (!argument.empty() && argument.front() == '-') {
         return Usage();
     }
-    const std::string folder = argument.empty() ? ProgramFolder() : argument;
+    const std::string folder =
+        argument.empty() ? tervane::common::PrivateLibraryFolder() : argument;
     if (!tervane::convert::RegisterConverter(registry, folder, error)) {
         std::cerr << error << '\n';
         return 1;
