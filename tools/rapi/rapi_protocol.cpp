@@ -16,8 +16,9 @@ struct CallInfo
     uint32_t V2;
 };
 
-// Version 1 has no known format for the file-time calls, version 2 none for setting
-// attributes.
+// Version 2 has no known format for setting attributes. Version 1's file-time calls take the
+// form of its other handle calls (handle, then three optional times): built by analogy, since no
+// public source knows them; a device that refuses them cannot take a file's time.
 constexpr CallInfo kCalls[] = {
     {RapiCall::GetVersion, "CeGetVersionEx", 0x3b, 0x43},
     {RapiCall::FindFirst, "CeFindFirstFile", 0x00, 0x11},
@@ -31,8 +32,8 @@ constexpr CallInfo kCalls[] = {
     {RapiCall::WriteFile, "CeWriteFile", 0x07, 0x18},
     {RapiCall::CloseHandle, "CeCloseHandle", 0x08, 0x19},
     {RapiCall::GetFileSize, "CeGetFileSize", 0x1d, 0x2e},
-    {RapiCall::GetFileTime, "CeGetFileTime", 0, 0x41},
-    {RapiCall::SetFileTime, "CeSetFileTime", 0, 0x42},
+    {RapiCall::GetFileTime, "CeGetFileTime", 0x39, 0x41},
+    {RapiCall::SetFileTime, "CeSetFileTime", 0x3a, 0x42},
     {RapiCall::CreateDirectory, "CeCreateDirectory", 0x17, 0x28},
     {RapiCall::RemoveDirectory, "CeRemoveDirectory", 0x18, 0x29},
     {RapiCall::DeleteFile, "CeDeleteFile", 0x1c, 0x2d},
@@ -68,8 +69,8 @@ bool HasPath(RapiCall call)
     }
 }
 
-// Texts: version 1 "1, units with NUL, text"; version 2 "bytes with NUL, text". The program
-// never passes a null text.
+// Texts: version 1 "1, units with NUL, text"; version 2 "bytes with NUL, text" (the notes'
+// string forms). The program never passes a null text.
 void WriteText(WireWriter& out, RapiVersion version, const std::u16string& text)
 {
     const auto units = static_cast<uint32_t>(text.size() + 1);
@@ -81,6 +82,17 @@ void WriteText(WireWriter& out, RapiVersion version, const std::u16string& text)
     }
     out.Units(text);
     out.U16(0);
+}
+
+// units UTF-16 units that end in their only NUL.
+bool ReadTerminated(WireReader& in, uint32_t units, std::u16string& text)
+{
+    if (units == 0 || units > kMaxTextUnits + 1 || !in.Units(units, text))
+        return false;
+    if (text.back() != u'\0' || text.find(u'\0') != units - 1)
+        return false;
+    text.pop_back();
+    return true;
 }
 
 bool ReadText(WireReader& in, RapiVersion version, std::u16string& text)
@@ -96,12 +108,105 @@ bool ReadText(WireReader& in, RapiVersion version, std::u16string& text)
             return false;
         units = bytes / 2;
     }
-    if (units == 0 || units > kMaxTextUnits + 1 || !in.Units(units, text))
+    return ReadTerminated(in, units, text);
+}
+
+// Version 1's path of the folder and delete/move calls and the value name of a registry query
+// travel in the notes' other string form, "1, bytes with NUL, 1, text": an optional parameter
+// whose data is sent.
+void WriteOptionalText(WireWriter& out, const std::u16string& text)
+{
+    out.U32(1);
+    out.U32(static_cast<uint32_t>(text.size() + 1) * 2);
+    out.U32(1);
+    out.Units(text);
+    out.U16(0);
+}
+
+bool ReadOptionalText(WireReader& in, std::u16string& text)
+{
+    uint32_t present = 0, bytes = 0, sent = 0;
+    if (!in.U32(present) || present != 1 || !in.U32(bytes) || bytes % 2 != 0 || !in.U32(sent) ||
+        sent != 1)
         return false;
-    if (text.back() != u'\0' || text.find(u'\0') != units - 1)
+    return ReadTerminated(in, bytes / 2, text);
+}
+
+// Version 1's optional parameters: "0" for none; "1, size, 0" for an out-parameter the device
+// fills; "1, size, data" for an in-parameter (the write's data, a time to set). Replies carry
+// out-parameters as "1, size, 1, data", or "1, size, 0" / "0" when nothing came back.
+void WriteOut(WireWriter& out, uint32_t size)
+{
+    out.U32(1);
+    out.U32(size);
+    out.U32(0);
+}
+
+bool ReadOut(WireReader& in, uint32_t& size)
+{
+    uint32_t present = 0, sent = 1;
+    return in.U32(present) && present == 1 && in.U32(size) && in.U32(sent) && sent == 0;
+}
+
+// An out-parameter or none; size stays as it was for none.
+bool ReadOutOrNone(WireReader& in, uint32_t& size)
+{
+    uint32_t present = 0, sent = 1;
+    if (!in.U32(present) || present > 1)
         return false;
-    text.pop_back();
+    return present == 0 || (in.U32(size) && in.U32(sent) && sent == 0);
+}
+
+bool ReadNone(WireReader& in)
+{
+    uint32_t present = 1;
+    return in.U32(present) && present == 0;
+}
+
+void WriteResult(WireWriter& out, const void* data, uint32_t size)
+{
+    out.U32(1);
+    out.U32(size);
+    out.U32(1);
+    out.Bytes(data, size);
+}
+
+// An out-parameter in a reply; has is false when the device sent none. The size is bounded by
+// max.
+bool ReadResult(WireReader& in, uint32_t max, bool& has, std::vector<uint8_t>& data)
+{
+    has = false;
+    data.clear();
+    uint32_t present = 0, size = 0, sent = 0;
+    if (!in.U32(present) || present > 1)
+        return false;
+    if (present == 0)
+        return true;
+    if (!in.U32(size) || !in.U32(sent) || sent > 1)
+        return false;
+    if (sent == 0)
+        return true;
+    has = true;
+    return size <= max && in.Bytes(size, data);
+}
+
+// A word-sized out-parameter in a reply: it must be four bytes when sent.
+bool ReadResultWord(WireReader& in, uint32_t& value)
+{
+    bool has = false;
+    std::vector<uint8_t> data;
+    if (!ReadResult(in, 4, has, data) || (has && data.size() != 4))
+        return false;
+    if (has)
+        WireReader(data).U32(value);
     return true;
+}
+
+void WriteResultWord(WireWriter& out, uint32_t value)
+{
+    WireWriter word;
+    word.U32(value);
+    WriteResult(out, word.Data().data(), 4);
 }
 
 void WriteTime(WireWriter& out, const ce::FILETIME& time)
@@ -160,6 +265,16 @@ bool ReadFindData(WireReader& in, ce::CE_FIND_DATA& data)
         name = static_cast<char16_t>(unit);
     }
     return ok && NameTerminated(data);
+}
+
+// A failed find's record is of any size the device gives, 0 included, or missing (the peer's
+// reader takes whatever size word comes, rapi_buffer.c); nothing in it is used.
+bool SkipFailedFindData(WireReader& in)
+{
+    uint32_t size = 0;
+    if (in.AtEnd())
+        return true;
+    return in.U32(size) && size <= kFindDataBytes && in.Skip(size);
 }
 
 std::size_t NameUnits(const ce::CE_FIND_DATA& data)
@@ -268,46 +383,53 @@ bool ReadVersionInfo(WireReader& in, ce::CEOSVERSIONINFO& info)
     return ok;
 }
 
+// Requests in the forms the peer's client writes them (the notes' sources for version 1 and
+// version 2); where the notes and the peer differ, the peer's form is what devices answered.
 void WriteParameters(WireWriter& out, RapiVersion version, const RapiRequest& r)
 {
     const bool v1 = version == RapiVersion::V1;
     switch (r.Call) {
     case RapiCall::GetVersion:
-        if (v1)
-            out.U32(1); // an out-parameter is present
-        out.U32(r.A);
-        break;
+        break; // no parameters in either version: the device fills a whole record
     case RapiCall::FindFirst:
-        WriteText(out, version, r.Path);
-        if (v1) {
-            out.U32(1);
-            out.U32(kFindDataBytes);
-        }
+    case RapiCall::GetAttributes:
+        WriteText(out, version, r.Path); // the record comes back without being asked for
         break;
     case RapiCall::FindNext:
+    case RapiCall::FindClose:
+    case RapiCall::CloseHandle:
+    case RapiCall::RegCloseKey:
         out.U32(r.Handle);
-        if (v1) {
-            out.U32(1);
-            out.U32(kFindDataBytes);
-        }
+        break;
+    case RapiCall::GetFileTime:
+        out.U32(r.Handle);
+        if (v1)
+            for (int i = 0; i < 3; ++i)
+                WriteOut(out, sizeof(ce::FILETIME));
         break;
     case RapiCall::FindAll:
         WriteText(out, version, r.Path);
         out.U32(r.A);
         break;
-    case RapiCall::GetAttributes:
     case RapiCall::RemoveDirectory:
     case RapiCall::DeleteFile:
-        WriteText(out, version, r.Path);
+        if (v1)
+            WriteOptionalText(out, r.Path);
+        else
+            WriteText(out, version, r.Path);
         break;
     case RapiCall::CreateDirectory:
-        WriteText(out, version, r.Path);
-        if (v1)
+        if (v1) {
+            WriteOptionalText(out, r.Path);
             out.U32(0); // no security attributes
+        } else {
+            WriteText(out, version, r.Path);
+        }
         break;
     case RapiCall::SetAttributes:
-        WriteText(out, version, r.Path);
+        // Version 1: the attributes come before the path.
         out.U32(r.A);
+        WriteText(out, version, r.Path);
         break;
     case RapiCall::CreateFile:
         // The path comes first in version 2 and last in version 1.
@@ -323,11 +445,12 @@ void WriteParameters(WireWriter& out, RapiVersion version, const RapiRequest& r)
         break;
     case RapiCall::ReadFile:
         out.U32(r.Handle);
-        if (v1)
-            out.U32(1);
-        out.U32(r.A);
-        if (v1)
-            out.U32(0); // no overlapped record
+        if (v1) {
+            WriteOut(out, r.A); // the buffer, filled by the device
+            out.U32(0);         // no overlapped record
+        } else {
+            out.U32(r.A);
+        }
         break;
     case RapiCall::WriteFile:
         out.U32(r.Handle);
@@ -336,26 +459,35 @@ void WriteParameters(WireWriter& out, RapiVersion version, const RapiRequest& r)
         out.U32(static_cast<uint32_t>(r.Data.size()));
         out.Bytes(r.Data.data(), r.Data.size());
         if (v1)
+            out.U32(0); // no overlapped record
+        break;
+    case RapiCall::GetFileSize:
+        // The high word is an optional out-parameter in both versions.
+        out.U32(r.Handle);
+        if (r.A)
+            WriteOut(out, 4);
+        else
             out.U32(0);
         break;
-    case RapiCall::FindClose:
-    case RapiCall::CloseHandle:
-    case RapiCall::GetFileSize:
-    case RapiCall::GetFileTime:
-    case RapiCall::RegCloseKey:
-        out.U32(r.Handle);
-        break;
     case RapiCall::SetFileTime:
+        // Each time: "8, time" or "0" in version 2; "1, 8, time" or "0" in version 1.
         out.U32(r.Handle);
         for (const auto& time : r.Times) {
+            if (time && v1)
+                out.U32(1);
             out.U32(time ? 8 : 0);
             if (time)
                 WriteTime(out, *time);
         }
         break;
     case RapiCall::MoveFile:
-        WriteText(out, version, r.Path);
-        WriteText(out, version, r.Path2);
+        if (v1) {
+            WriteOptionalText(out, r.Path);
+            WriteOptionalText(out, r.Path2);
+        } else {
+            WriteText(out, version, r.Path);
+            WriteText(out, version, r.Path2);
+        }
         break;
     case RapiCall::RegOpenKey:
         out.U32(r.Handle);
@@ -368,8 +500,20 @@ void WriteParameters(WireWriter& out, RapiVersion version, const RapiRequest& r)
         break;
     case RapiCall::RegQueryValue:
         out.U32(r.Handle);
-        WriteText(out, version, r.Path);
-        out.U32(r.A);
+        if (v1) {
+            // Optional name, reserved (none), type, data and size out; the size also goes in.
+            WriteOptionalText(out, r.Path);
+            out.U32(0);
+            WriteOut(out, 4);
+            if (r.A)
+                WriteOut(out, r.A);
+            else
+                out.U32(0);
+            WriteResultWord(out, r.A);
+        } else {
+            WriteText(out, version, r.Path);
+            out.U32(r.A);
+        }
         break;
     }
 }
@@ -379,28 +523,35 @@ bool ReadParameters(WireReader& in, RapiVersion version, RapiRequest& r)
     const bool v1 = version == RapiVersion::V1;
     uint32_t marker = 0;
     uint32_t size = 0;
-    auto outParameter = [&](uint32_t expected) {
-        return !v1 || (in.U32(marker) && marker == 1 && in.U32(size) && size == expected);
-    };
     switch (r.Call) {
     case RapiCall::GetVersion:
-        if (v1 && !(in.U32(marker) && marker == 1))
-            return false;
-        return in.U32(r.A);
+        return true;
     case RapiCall::FindFirst:
-        return ReadText(in, version, r.Path) && outParameter(kFindDataBytes);
+    case RapiCall::GetAttributes:
+        return ReadText(in, version, r.Path);
     case RapiCall::FindNext:
-        return in.U32(r.Handle) && outParameter(kFindDataBytes);
+    case RapiCall::FindClose:
+    case RapiCall::CloseHandle:
+    case RapiCall::RegCloseKey:
+        return in.U32(r.Handle);
+    case RapiCall::GetFileTime:
+        if (!in.U32(r.Handle))
+            return false;
+        for (int i = 0; v1 && i < 3; ++i)
+            if (!ReadOut(in, size) || size != sizeof(ce::FILETIME))
+                return false;
+        return true;
     case RapiCall::FindAll:
         return ReadText(in, version, r.Path) && in.U32(r.A);
-    case RapiCall::GetAttributes:
     case RapiCall::RemoveDirectory:
     case RapiCall::DeleteFile:
-        return ReadText(in, version, r.Path);
+        return v1 ? ReadOptionalText(in, r.Path) : ReadText(in, version, r.Path);
     case RapiCall::CreateDirectory:
-        return ReadText(in, version, r.Path) && (!v1 || (in.U32(marker) && marker == 0));
+        if (!v1)
+            return ReadText(in, version, r.Path);
+        return ReadOptionalText(in, r.Path) && ReadNone(in);
     case RapiCall::SetAttributes:
-        return ReadText(in, version, r.Path) && in.U32(r.A);
+        return in.U32(r.A) && ReadText(in, version, r.Path);
     case RapiCall::CreateFile: {
         uint32_t templateFile = 0;
         if (!v1 && !ReadText(in, version, r.Path))
@@ -410,25 +561,28 @@ bool ReadParameters(WireReader& in, RapiVersion version, RapiRequest& r)
         return !v1 || ReadText(in, version, r.Path);
     }
     case RapiCall::ReadFile:
-        if (!in.U32(r.Handle) || (v1 && !(in.U32(marker) && marker == 1)) || !in.U32(r.A))
+        if (!in.U32(r.Handle))
             return false;
-        return !v1 || (in.U32(marker) && marker == 0);
+        if (!v1)
+            return in.U32(r.A);
+        return ReadOut(in, r.A) && ReadNone(in);
     case RapiCall::WriteFile:
         if (!in.U32(r.Handle) || (v1 && !(in.U32(marker) && marker == 1)) || !in.U32(size) ||
             size > kMaxPiece || !in.Bytes(size, r.Data))
             return false;
-        return !v1 || (in.U32(marker) && marker == 0);
-    case RapiCall::FindClose:
-    case RapiCall::CloseHandle:
+        return !v1 || ReadNone(in);
     case RapiCall::GetFileSize:
-    case RapiCall::GetFileTime:
-    case RapiCall::RegCloseKey:
-        return in.U32(r.Handle);
+        if (!in.U32(r.Handle) || !in.U32(marker) || marker > 1)
+            return false;
+        r.A = marker;
+        return marker == 0 || (in.U32(size) && size == 4 && in.U32(marker) && marker == 0);
     case RapiCall::SetFileTime:
         if (!in.U32(r.Handle))
             return false;
         for (auto& time : r.Times) {
-            if (!in.U32(size) || (size != 0 && size != 8))
+            if (!in.U32(size) || (v1 && size == 1 && !in.U32(size)))
+                return false;
+            if (size != 0 && size != 8)
                 return false;
             if (size == 8) {
                 ce::FILETIME value{};
@@ -439,13 +593,28 @@ bool ReadParameters(WireReader& in, RapiVersion version, RapiRequest& r)
         }
         return true;
     case RapiCall::MoveFile:
+        if (v1)
+            return ReadOptionalText(in, r.Path) && ReadOptionalText(in, r.Path2);
         return ReadText(in, version, r.Path) && ReadText(in, version, r.Path2);
     case RapiCall::RegOpenKey:
         return in.U32(r.Handle) && ReadText(in, version, r.Path);
     case RapiCall::RegCreateKey:
         return in.U32(r.Handle) && ReadText(in, version, r.Path) && in.U32(marker) && marker == 0;
-    case RapiCall::RegQueryValue:
-        return in.U32(r.Handle) && ReadText(in, version, r.Path) && in.U32(r.A);
+    case RapiCall::RegQueryValue: {
+        if (!in.U32(r.Handle))
+            return false;
+        if (!v1)
+            return ReadText(in, version, r.Path) && in.U32(r.A);
+        uint32_t typeBytes = 4, dataBytes = 0, sent = 0;
+        if (!ReadOptionalText(in, r.Path) || !ReadNone(in) || !ReadOutOrNone(in, typeBytes) ||
+            typeBytes != 4 || !ReadOutOrNone(in, dataBytes))
+            return false;
+        // The size goes in as "1, 4, 1, bytes".
+        if (!(in.U32(marker) && marker == 1 && in.U32(size) && size == 4 && in.U32(sent) &&
+              sent == 1 && in.U32(r.A)))
+            return false;
+        return dataBytes == 0 || dataBytes == r.A;
+    }
     }
     return false;
 }
@@ -473,19 +642,35 @@ void WriteResults(WireWriter& out, RapiVersion version, const RapiRequest& reque
         break;
     case RapiCall::FindFirst:
     case RapiCall::FindNext:
-        WriteFindData(out, r.Found.empty() ? ce::CE_FIND_DATA{} : r.Found.front());
+        if (r.Found.empty())
+            out.U32(0); // a failed find: a record of size 0
+        else
+            WriteFindData(out, r.Found.front());
         break;
     case RapiCall::ReadFile:
         out.U32(static_cast<uint32_t>(r.Data.size()));
         out.Bytes(r.Data.data(), r.Data.size());
         break;
     case RapiCall::WriteFile:
-    case RapiCall::GetFileSize:
         out.U32(r.Extra);
         break;
+    case RapiCall::GetFileSize:
+        if (request.A)
+            WriteResultWord(out, r.Extra);
+        else
+            out.U32(0);
+        break;
     case RapiCall::GetFileTime:
-        for (const auto& time : r.Times)
-            WriteTime(out, time);
+        if (!v1) {
+            for (const auto& time : r.Times)
+                WriteTime(out, time);
+        } else if (r.Value) {
+            for (const auto& time : r.Times) {
+                WireWriter bytes;
+                WriteTime(bytes, time);
+                WriteResult(out, bytes.Data().data(), sizeof(ce::FILETIME));
+            }
+        }
         break;
     case RapiCall::RegOpenKey:
         if (r.Value == ce::ERROR_SUCCESS)
@@ -498,7 +683,13 @@ void WriteResults(WireWriter& out, RapiVersion version, const RapiRequest& reque
         }
         break;
     case RapiCall::RegQueryValue:
-        if (r.Value == ce::ERROR_SUCCESS) {
+        if (r.Value != ce::ERROR_SUCCESS)
+            break;
+        if (v1) {
+            WriteResultWord(out, r.Extra);
+            WriteResult(out, r.Data.data(), static_cast<uint32_t>(r.Data.size()));
+            WriteResultWord(out, r.Extra2);
+        } else {
             out.U32(r.Extra);
             out.U32(r.Extra2);
             out.Bytes(r.Data.data(), r.Data.size());
@@ -531,17 +722,23 @@ bool ReadResults(WireReader& in, RapiVersion version, const RapiRequest& request
     if (!in.U32(r.LastError) || !in.U32(r.Value))
         return false;
     uint32_t size = 0;
+    bool has = false;
     switch (request.Call) {
     case RapiCall::GetVersion:
         if (!ReadVersionInfo(in, r.Version))
             return false;
         break;
     case RapiCall::FindFirst:
-    case RapiCall::FindNext:
+    case RapiCall::FindNext: {
+        const bool failed =
+            request.Call == RapiCall::FindFirst ? r.Value == 0xFFFFFFFF : r.Value == 0;
+        if (failed)
+            return SkipFailedFindData(in) && in.AtEnd();
         r.Found.resize(1);
         if (!ReadFindData(in, r.Found.front()))
             return false;
         break;
+    }
     case RapiCall::ReadFile:
         if (!in.U32(size) || size > request.A || size > kMaxPiece || !in.Bytes(size, r.Data))
             return false;
@@ -551,13 +748,29 @@ bool ReadResults(WireReader& in, RapiVersion version, const RapiRequest& request
             return false;
         break;
     case RapiCall::GetFileSize:
-        if (!in.U32(r.Extra))
+        if (!ReadResultWord(in, r.Extra))
             return false;
         break;
     case RapiCall::GetFileTime:
-        for (auto& time : r.Times)
-            if (!ReadTime(in, time))
+        if (!v1) {
+            for (auto& time : r.Times)
+                if (!ReadTime(in, time))
+                    return false;
+            break;
+        }
+        // Version 1 (by analogy): a failed call may end here.
+        if (!r.Value && in.AtEnd())
+            return true;
+        for (auto& time : r.Times) {
+            std::vector<uint8_t> bytes;
+            if (!ReadResult(in, sizeof(ce::FILETIME), has, bytes) ||
+                (has && bytes.size() != sizeof(ce::FILETIME)) || (r.Value && !has))
                 return false;
+            if (has) {
+                WireReader fields(bytes);
+                ReadTime(fields, time);
+            }
+        }
         break;
     case RapiCall::RegOpenKey:
         if (r.Value == ce::ERROR_SUCCESS && !in.U32(r.Extra))
@@ -568,7 +781,17 @@ bool ReadResults(WireReader& in, RapiVersion version, const RapiRequest& request
             return false;
         break;
     case RapiCall::RegQueryValue:
-        if (r.Value == ce::ERROR_SUCCESS) {
+        if (r.Value != ce::ERROR_SUCCESS)
+            break;
+        if (v1) {
+            // Type, data and full size, each an out-parameter (backend_ops_1's registry reader).
+            if (!ReadResultWord(in, r.Extra) || !ReadResult(in, kMaxPiece, has, r.Data) ||
+                !ReadResultWord(in, r.Extra2))
+                return false;
+            // More than was asked for is skipped, as the peer's reader does.
+            if (r.Data.size() > request.A)
+                r.Data.resize(request.A);
+        } else {
             if (!in.U32(r.Extra) || !in.U32(r.Extra2))
                 return false;
             // The device says how long the value is; it may send no more than was asked.
