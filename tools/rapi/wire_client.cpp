@@ -223,13 +223,15 @@ ce::HANDLE WireClient::FindFirstFile(const ce::WCHAR* fileName, ce::CE_FIND_DATA
         return ce::INVALID_HANDLE_VALUE;
     const auto session = Live();
     RapiReply reply;
-    if (!Call(session, request, reply) || reply.Found.empty())
+    if (!Call(session, request, reply))
         return ce::INVALID_HANDLE_VALUE;
     if (reply.Value == 0xFFFFFFFF) {
         // The caller tells an empty folder from a failed search by the last error.
         t_lastError = FindError(reply.LastError);
         return ce::INVALID_HANDLE_VALUE;
     }
+    if (reply.Found.empty())
+        return ce::INVALID_HANDLE_VALUE;
     t_lastError = 0;
     *findData = reply.Found.front();
     return Keep(session, reply.Value, {});
