@@ -489,7 +489,8 @@ ce::BOOL WireClient::GetFileTime(ce::HANDLE file, ce::FILETIME* creation, ce::FI
         return 0;
     ce::FILETIME times[3] = {};
     bool read = false;
-    if (SessionTimeSupport(remote.Session) != TimeSupport::No) {
+    const TimeSupport support = SessionTimeSupport(remote.Session);
+    if (support != TimeSupport::No) {
         RapiRequest request;
         request.Call = RapiCall::GetFileTime;
         request.Handle = remote.Handle;
@@ -501,6 +502,8 @@ ce::BOOL WireClient::GetFileTime(ce::HANDLE file, ce::FILETIME* creation, ce::FI
             std::copy(reply.Times.begin(), reply.Times.end(), times);
         else if (remote.Session->Version() == RapiVersion::V2)
             return 0;
+        else if (support == TimeSupport::Untried)
+            SetTimeSupport(remote.Session, TimeSupport::No); // refused on an open file
     }
     // A version 1 device that takes no file-time call: the times come from a find of the path.
     if (!read && !TimesOfPath(remote, times))
