@@ -50,6 +50,7 @@ bool RapiSession::Probe()
             break;
         if (outcome == Outcome::Decoded && !reply.Failed && reply.Value != 0) {
             m_version = version;
+            m_deviceVersion = reply.Version;
             return true;
         }
     }

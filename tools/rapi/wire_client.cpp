@@ -179,15 +179,13 @@ void WireClient::Drop(ce::HANDLE handle)
 
 ce::BOOL WireClient::GetVersionEx(ce::CEOSVERSIONINFO* info)
 {
+    // The connection test costs no round trip: a session whose probe read the version and
+    // whose calls have not failed, while the manager reports the device, is there. A device
+    // that vanishes makes the next call fail, which gives the session up.
     const auto session = Live();
     if (!session || !info)
         return 0;
-    RapiRequest request;
-    request.Call = RapiCall::GetVersion;
-    RapiReply reply;
-    if (!Call(session, request, reply) || !reply.Value)
-        return 0;
-    *info = reply.Version;
+    *info = session->DeviceVersion();
     info->dwOSVersionInfoSize = sizeof(ce::CEOSVERSIONINFO);
     return 1;
 }
