@@ -3,7 +3,6 @@
 #include "call_layouts.h"
 #include "wire_buffer.h"
 
-#include <cstring>
 
 namespace tervane::rapi {
 
