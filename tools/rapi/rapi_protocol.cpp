@@ -3,7 +3,6 @@
 #include "call_layouts.h"
 #include "wire_buffer.h"
 
-
 namespace tervane::rapi {
 
 namespace {
