@@ -8,6 +8,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <ostream>
+#include <string>
+#include <vector>
 
 namespace tervane::integration {
 namespace {
@@ -32,6 +35,9 @@ protected:
         Bind(m_close, "CeCloseHandle");
         Bind(m_findAll, "CeFindAllFiles");
         Bind(m_free, "CeRapiFreeBuffer");
+        Bind(m_setTime, "CeSetFileTime");
+        Bind(m_getTime, "CeGetFileTime");
+        Bind(m_lastError, "CeGetLastError");
         ce::RAPIINIT init{12, 0, 0};
         ASSERT_GE(m_init(&init), 0);
     }
@@ -44,6 +50,7 @@ protected:
             ::dlclose(m_library);
         ::unsetenv("TERVANE_LINK_DIR");
         ::unsetenv("TERVANE_RAPI_TIMEOUT_MS");
+        ::unsetenv("TERVANE_RAPI_V1_FILE_TIMES");
         RunFixture::TearDown();
     }
 
@@ -69,6 +76,9 @@ protected:
     ce::PFN_CeCloseHandle m_close = nullptr;
     ce::PFN_CeFindAllFiles m_findAll = nullptr;
     ce::PFN_CeRapiFreeBuffer m_free = nullptr;
+    ce::PFN_CeSetFileTime m_setTime = nullptr;
+    ce::PFN_CeGetFileTime m_getTime = nullptr;
+    ce::PFN_CeGetLastError m_lastError = nullptr;
 };
 
 TEST_F(WireLibraryTest, ConnectionTestFollowsThePlug)
@@ -137,6 +147,69 @@ TEST_F(WireLibraryTest, FindAllNameOver260UnitsGivesTheSessionUp)
     ASSERT_GE(m_init(&init), 0);
     EXPECT_TRUE(Connected());
 }
+
+// Version 1's file-time calls: tried in their by-analogy form only when asked to; a device that
+// refuses them, or never tried, cannot take a file's time, which CeSetFileTime reports as
+// ERROR_NOT_SUPPORTED.
+struct TimeCase
+{
+    const char* Name;
+    bool Try;                      // TERVANE_RAPI_V1_FILE_TIMES=1
+    std::vector<std::string> Serve; // tervane-devsim serve options
+    bool Kept;
+};
+
+void PrintTo(const TimeCase& c, std::ostream* os)
+{
+    *os << c.Name;
+}
+
+class WireVersion1TimeTest : public WireLibraryTest, public ::testing::WithParamInterface<TimeCase>
+{
+};
+
+TEST_P(WireVersion1TimeTest, SetFileTimeKeepsTheTimeOrSaysTheDeviceCannot)
+{
+    const TimeCase& c = GetParam();
+    if (c.Try)
+        ::setenv("TERVANE_RAPI_V1_FILE_TIMES", "1", 1);
+    std::string error;
+    std::vector<std::string> serve = c.Serve;
+    serve.insert(serve.end(), {"--rapi", "1"});
+    ASSERT_TRUE(m_wire->RestartDevice(serve, true, error)) << error;
+    Write(Dev("docs", "t.txt"), "time");
+    const ce::FILETIME wanted{0x4D2A1200, 0x01C9ED3C}; // 2009
+    for (int round = 0; round < 2; ++round) {
+        const ce::HANDLE file =
+            m_create(u"\\docs\\t.txt", ce::GENERIC_WRITE, 0, nullptr, ce::OPEN_EXISTING,
+                     ce::FILE_ATTRIBUTE_NORMAL, nullptr);
+        ASSERT_NE(file, ce::INVALID_HANDLE_VALUE);
+        const ce::BOOL set = m_setTime(file, nullptr, nullptr, &wanted);
+        ce::FILETIME written{};
+        ASSERT_NE(m_getTime(file, nullptr, nullptr, &written), 0);
+        m_close(file);
+        if (c.Kept) {
+            EXPECT_NE(set, 0);
+            EXPECT_EQ(written.dwLowDateTime, wanted.dwLowDateTime);
+            EXPECT_EQ(written.dwHighDateTime, wanted.dwHighDateTime);
+        } else {
+            EXPECT_EQ(set, 0);
+            EXPECT_EQ(m_lastError(), 50u); // ERROR_NOT_SUPPORTED
+            if (!c.Try) { // nothing was sent: the file keeps its own time
+                EXPECT_NE(written.dwHighDateTime, wanted.dwHighDateTime);
+            }
+        }
+    }
+    EXPECT_TRUE(Connected());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, WireVersion1TimeTest,
+    ::testing::Values(TimeCase{"NotTried", false, {}, false},
+                      TimeCase{"TriedAndKept", true, {}, true},
+                      TimeCase{"TriedAndRefused", true, {"--fault", "error-reply@CeSetFileTime"},
+                               false}),
+    [](const ::testing::TestParamInfo<TimeCase>& info) { return info.param.Name; });
 
 TEST(WireLibraryWithoutManagerTest, StartsAtOnceAndFindsNoDevice)
 {

@@ -1,5 +1,6 @@
 #include "wire_link.h"
 
+#include <algorithm>
 #include <csignal>
 #include <cstdlib>
 #include <sys/stat.h>
@@ -82,6 +83,12 @@ bool WireLink::StartDevice(std::string& error)
         env[name] = value;
     std::vector<std::string> args{"serve", m_device, "--link", "127.0.0.1:" + m_port};
     args.insert(args.end(), m_options.begin(), m_options.end());
+    // The remote-API version of the wire configuration, unless the test names one.
+    const char* version = std::getenv("TERVANE_TEST_WIRE_RAPI");
+    if (version && std::find(args.begin(), args.end(), "--rapi") == args.end()) {
+        args.push_back("--rapi");
+        args.push_back(version);
+    }
     m_serve = std::make_unique<ChildProcess>(m_bin + "/tervane-devsim", args, env);
     if (!m_serve->Started()) {
         error = "the device did not start";

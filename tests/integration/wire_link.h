@@ -16,7 +16,8 @@ namespace tervane::integration {
 class WireLink final
 {
 public:
-    // TERVANE_TEST_WIRE=1 selects the wire configuration.
+    // TERVANE_TEST_WIRE=1 selects the wire configuration; TERVANE_TEST_WIRE_RAPI=1 runs it in
+    // remote-API version 1.
     static bool Selected();
 
     WireLink(std::string bin, std::map<std::string, std::string> env, std::string device);

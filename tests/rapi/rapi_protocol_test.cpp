@@ -103,6 +103,15 @@ RapiReply Rep(uint32_t lastError, uint32_t value)
     return r;
 }
 
+// Version 1's optional string: "1, bytes with NUL, 1, text".
+Bytes OptionalText(const std::u16string& text)
+{
+    const auto bytes = static_cast<uint32_t>(text.size() + 1) * 2;
+    return W({1, bytes, 1}) + Units(text);
+}
+
+// Every row is in the form the peer's client writes and reads (its version 1 and version 2
+// call sources), which is what devices answered.
 std::vector<Fixture> Fixtures()
 {
     std::vector<Fixture> rows;
@@ -113,39 +122,45 @@ std::vector<Fixture> Fixtures()
             return (v1 ? W({0}) : Bytes{}) + W({lastError, value});
         };
         auto cmd = [&](uint32_t one, uint32_t two) { return W({v1 ? one : two}); };
+        // Version 1's path of the folder, delete and move calls.
+        auto pathText = [&](const std::u16string& text) {
+            return v1 ? OptionalText(text) : Text(v, text);
+        };
 
         {
+            // No parameters: the device fills a whole record.
             RapiReply reply = Rep(0, 1);
             reply.Version.dwOSVersionInfoSize = 276;
             reply.Version.dwMajorVersion = 5;
             reply.Version.dwMinorVersion = 2;
             reply.Version.dwBuildNumber = 1236;
             reply.Version.dwPlatformId = 3;
-            rows.push_back({"version", v, Req(RapiCall::GetVersion, {}, 0, 276),
-                            Frame(cmd(0x3b, 0x43) + (v1 ? W({1, 276}) : W({276}))), reply,
+            rows.push_back({"version without parameters", v, Req(RapiCall::GetVersion),
+                            Frame(cmd(0x3b, 0x43)), reply,
                             Frame(head(0, 1) + W({276, 276, 5, 2, 1236, 3}) + Raw(256, 0))});
         }
         {
             RapiReply reply = Rep(0, 7);
             reply.Found = {entry};
-            rows.push_back(
-                {"find first", v, Req(RapiCall::FindFirst, u"\\d\\*.*"),
-                 Frame(cmd(0x00, 0x11) + Text(v, u"\\d\\*.*") + (v1 ? W({1, 560}) : Bytes{})),
-                 reply, Frame(head(0, 7) + FindDataBytes(entry))});
+            rows.push_back({"find first with the text only", v,
+                            Req(RapiCall::FindFirst, u"\\d\\*.*"),
+                            Frame(cmd(0x00, 0x11) + Text(v, u"\\d\\*.*")), reply,
+                            Frame(head(0, 7) + FindDataBytes(entry))});
         }
-        {
-            RapiReply reply = Rep(18, 0);
-            reply.Found = {ce::CE_FIND_DATA{}};
-            rows.push_back({"find next at the end", v, Req(RapiCall::FindNext, {}, 7),
-                            Frame(cmd(0x01, 0x12) + W({7}) + (v1 ? W({1, 560}) : Bytes{})), reply,
-                            Frame(head(18, 0) + FindDataBytes(ce::CE_FIND_DATA{}))});
-        }
+        // A failed find's record is of any size, 0 included.
+        rows.push_back({"failed find first with a record of size 0", v,
+                        Req(RapiCall::FindFirst, u"\\none\\*"),
+                        Frame(cmd(0x00, 0x11) + Text(v, u"\\none\\*")), Rep(3, 0xFFFFFFFF),
+                        Frame(head(3, 0xFFFFFFFF) + W({0}))});
+        rows.push_back({"find next at the end with the handle only", v,
+                        Req(RapiCall::FindNext, {}, 7), Frame(cmd(0x01, 0x12) + W({7})),
+                        Rep(18, 0), Frame(head(18, 0) + W({0}))});
         rows.push_back({"find close", v, Req(RapiCall::FindClose, {}, 7),
                         Frame(cmd(0x02, 0x13) + W({7})), Rep(0, 1), Frame(head(0, 1))});
         {
             const uint32_t flags = ce::FAF_FOLDERS_ONLY | ce::FAF_NAME | ce::FAF_ATTRIBUTES;
             auto folder = Entry(u"sub", ce::FILE_ATTRIBUTE_DIRECTORY, 0);
-            RapiReply reply = Rep(v1 ? 0 : 0, 0);
+            RapiReply reply = Rep(0, 0);
             reply.Found = {folder};
             // Name length in units (version 1) or bytes (version 2), attributes, name last.
             const Bytes item = W({v1 ? 4u : 8u, ce::FILE_ATTRIBUTE_DIRECTORY}) + Units(u"sub");
@@ -160,8 +175,9 @@ std::vector<Fixture> Fixtures()
                         Frame(cmd(0x03, 0x14) + Text(v, u"\\y")), Rep(2, 0xFFFFFFFF),
                         Frame(head(2, 0xFFFFFFFF))});
         if (v1)
-            rows.push_back({"set attributes", v, Req(RapiCall::SetAttributes, u"\\x", 0, 0x20),
-                            Frame(W({0x04}) + Text(v, u"\\x") + W({0x20})), Rep(0, 1),
+            rows.push_back({"set attributes with the attributes first", v,
+                            Req(RapiCall::SetAttributes, u"\\x", 0, 0x20),
+                            Frame(W({0x04, 0x20}) + Text(v, u"\\x")), Rep(0, 1),
                             Frame(head(0, 1))});
         {
             RapiRequest r = Req(RapiCall::CreateFile, u"\\f");
@@ -177,10 +193,11 @@ std::vector<Fixture> Fixtures()
                  Rep(0, 9), Frame(head(0, 9))});
         }
         {
+            // Version 1: the buffer as an optional out-parameter, then no overlapped record.
             RapiReply reply = Rep(0, 1);
             reply.Data = {'a', 'b', 'c'};
             rows.push_back({"read", v, Req(RapiCall::ReadFile, {}, 9, 4096),
-                            Frame(cmd(0x06, 0x17) + (v1 ? W({9, 1, 4096, 0}) : W({9, 4096}))),
+                            Frame(cmd(0x06, 0x17) + (v1 ? W({9, 1, 4096, 0, 0}) : W({9, 4096}))),
                             reply, Frame(head(0, 1) + W({3}) + Bytes{'a', 'b', 'c'})});
         }
         {
@@ -196,35 +213,52 @@ std::vector<Fixture> Fixtures()
         rows.push_back({"close", v, Req(RapiCall::CloseHandle, {}, 9),
                         Frame(cmd(0x08, 0x19) + W({9})), Rep(0, 1), Frame(head(0, 1))});
         {
+            // The high word: an optional out-parameter in the request and in the reply.
             RapiReply reply = Rep(0, 5);
             reply.Extra = 1;
-            rows.push_back({"size", v, Req(RapiCall::GetFileSize, {}, 9),
-                            Frame(cmd(0x1d, 0x2e) + W({9})), reply, Frame(head(0, 5) + W({1}))});
+            rows.push_back({"size with the high word as an out parameter", v,
+                            Req(RapiCall::GetFileSize, {}, 9, 1),
+                            Frame(cmd(0x1d, 0x2e) + W({9, 1, 4, 0})), reply,
+                            Frame(head(0, 5) + W({1, 4, 1, 1}))});
+            rows.push_back({"size without the high word", v, Req(RapiCall::GetFileSize, {}, 9),
+                            Frame(cmd(0x1d, 0x2e) + W({9, 0})), Rep(0, 5),
+                            Frame(head(0, 5) + W({0}))});
         }
-        if (!v1) {
+        {
+            // Version 1's form is built by analogy: the handle, then three optional times.
             RapiReply reply = Rep(0, 1);
             reply.Times = {ce::FILETIME{1, 2}, ce::FILETIME{3, 4}, ce::FILETIME{5, 6}};
-            rows.push_back({"file time", v, Req(RapiCall::GetFileTime, {}, 9), Frame(W({0x41, 9})),
-                            reply, Frame(head(0, 1) + W({1, 2, 3, 4, 5, 6}))});
+            const Bytes times = v1 ? W({1, 8, 1, 1, 2, 1, 8, 1, 3, 4, 1, 8, 1, 5, 6})
+                                   : W({1, 2, 3, 4, 5, 6});
+            rows.push_back({"file time", v, Req(RapiCall::GetFileTime, {}, 9),
+                            Frame(cmd(0x39, 0x41) + W({9}) +
+                                  (v1 ? W({1, 8, 0, 1, 8, 0, 1, 8, 0}) : Bytes{})),
+                            reply, Frame(head(0, 1) + times)});
             RapiRequest set = Req(RapiCall::SetFileTime, {}, 9);
             set.Times = {ce::FILETIME{1, 2}, std::nullopt, ce::FILETIME{5, 6}};
-            rows.push_back({"set file time", v, set, Frame(W({0x42, 9, 8, 1, 2, 0, 8, 5, 6})),
+            rows.push_back({"set file time", v, set,
+                            Frame(cmd(0x3a, 0x42) + W({9}) +
+                                  (v1 ? W({1, 8, 1, 2, 0, 1, 8, 5, 6}) : W({8, 1, 2, 0, 8, 5, 6}))),
                             Rep(0, 1), Frame(head(0, 1))});
         }
         rows.push_back({"make folder", v, Req(RapiCall::CreateDirectory, u"\\n"),
-                        Frame(cmd(0x17, 0x28) + Text(v, u"\\n") + (v1 ? W({0}) : Bytes{})),
+                        Frame(cmd(0x17, 0x28) + pathText(u"\\n") + (v1 ? W({0}) : Bytes{})),
                         Rep(0, 1), Frame(head(0, 1))});
+        // A failed call carries the device's last error.
+        rows.push_back({"make folder that exists", v, Req(RapiCall::CreateDirectory, u"\\n"),
+                        Frame(cmd(0x17, 0x28) + pathText(u"\\n") + (v1 ? W({0}) : Bytes{})),
+                        Rep(183, 0), Frame(head(183, 0))});
         rows.push_back({"remove folder refused", v, Req(RapiCall::RemoveDirectory, u"\\n"),
-                        Frame(cmd(0x18, 0x29) + Text(v, u"\\n")), Rep(145, 0),
+                        Frame(cmd(0x18, 0x29) + pathText(u"\\n")), Rep(145, 0),
                         Frame(head(145, 0))});
         rows.push_back({"delete", v, Req(RapiCall::DeleteFile, u"\\f"),
-                        Frame(cmd(0x1c, 0x2d) + Text(v, u"\\f")), Rep(0, 1), Frame(head(0, 1))});
+                        Frame(cmd(0x1c, 0x2d) + pathText(u"\\f")), Rep(0, 1), Frame(head(0, 1))});
         {
             RapiRequest r = Req(RapiCall::MoveFile, u"\\a");
             r.Path2 = u"\\b";
             rows.push_back({"move", v, r,
-                            Frame(cmd(0x1a, 0x2b) + Text(v, u"\\a") + Text(v, u"\\b")), Rep(0, 1),
-                            Frame(head(0, 1))});
+                            Frame(cmd(0x1a, 0x2b) + pathText(u"\\a") + pathText(u"\\b")),
+                            Rep(0, 1), Frame(head(0, 1))});
         }
         {
             RapiReply reply = Rep(0, 0);
@@ -244,13 +278,20 @@ std::vector<Fixture> Fixtures()
                             reply, Frame(head(0, 0) + W({0x1234, 2}))});
         }
         {
+            // Version 1: optional name, reserved (none), type, data and size, in and out.
             RapiReply reply = Rep(0, 0);
             reply.Extra = ce::REG_SZ;
             reply.Extra2 = 8;
             reply.Data = Units(u"pda");
+            const Bytes request =
+                v1 ? OptionalText(u"Name") + W({0, 1, 4, 0, 1, 522, 0, 1, 4, 1, 522})
+                   : Text(v, u"Name") + W({522});
+            const Bytes answer = v1 ? W({1, 4, 1, ce::REG_SZ, 1, 8, 1}) + Units(u"pda") +
+                                          W({1, 4, 1, 8})
+                                    : W({ce::REG_SZ, 8}) + Units(u"pda");
             rows.push_back({"query value", v, Req(RapiCall::RegQueryValue, u"Name", 0x1234, 522),
-                            Frame(cmd(0x26, 0x37) + W({0x1234}) + Text(v, u"Name") + W({522})),
-                            reply, Frame(head(0, 0) + W({ce::REG_SZ, 8}) + Units(u"pda"))});
+                            Frame(cmd(0x26, 0x37) + W({0x1234}) + request), reply,
+                            Frame(head(0, 0) + answer)});
         }
         rows.push_back({"close key", v, Req(RapiCall::RegCloseKey, {}, 0x1234),
                         Frame(cmd(0x21, 0x32) + W({0x1234})), Rep(0, 0), Frame(head(0, 0))});
@@ -260,7 +301,7 @@ std::vector<Fixture> Fixtures()
     failed.Failed = true;
     failed.HResult = 0x80004001;
     rows.push_back({"refused call", V::V1, Req(RapiCall::DeleteFile, u"\\f"),
-                    Frame(W({0x1c}) + Text(V::V1, u"\\f")), failed, Frame(W({1, 0x80004001}))});
+                    Frame(W({0x1c}) + OptionalText(u"\\f")), failed, Frame(W({1, 0x80004001}))});
     return rows;
 }
 
@@ -311,6 +352,7 @@ TEST_P(RapiFixtureTest, FixtureDecodesToTheReply)
     EXPECT_EQ(decoded.LastError, f.Reply.LastError);
     EXPECT_EQ(decoded.Value, f.Reply.Value);
     EXPECT_EQ(decoded.Extra, f.Reply.Extra);
+    EXPECT_EQ(decoded.Extra2, f.Reply.Extra2);
     EXPECT_EQ(decoded.Data, f.Reply.Data);
     EXPECT_EQ(decoded.Found.size(), f.Reply.Found.size());
     EXPECT_EQ(EncodeReply(f.Version, f.Request, decoded), f.ReplyBytes);
@@ -329,8 +371,6 @@ INSTANTIATE_TEST_SUITE_P(Calls, RapiFixtureTest, ::testing::ValuesIn(Fixtures())
 
 TEST(RapiProtocolTest, CallsWithoutAKnownFormatAreNotEncoded)
 {
-    EXPECT_TRUE(EncodeRequest(V::V1, Req(RapiCall::GetFileTime, {}, 9)).empty());
-    EXPECT_TRUE(EncodeRequest(V::V1, Req(RapiCall::SetFileTime, {}, 9)).empty());
     EXPECT_TRUE(EncodeRequest(V::V2, Req(RapiCall::SetAttributes, u"\\x", 0, 0x20)).empty());
 }
 
@@ -381,6 +421,14 @@ std::vector<BadReply> BadReplies()
          W({0, 0, 1, 7, 0x20}) + Units(u"abc")},
         {"value longer than the buffer", V::V2, Req(RapiCall::RegQueryValue, u"Name", 1, 4),
          W({0, 0, ce::REG_SZ, 8}) + Units(u"pda")},
+        // The simulated device's answer to a request it cannot decode: the last error alone,
+        // which no caller can take for success.
+        {"version 2 refusal of an undecodable request", V::V2,
+         Req(RapiCall::RegQueryValue, u"Name", 1, 4), W({120})},
+        {"failed find record over 560 bytes", V::V2, Req(RapiCall::FindNext, {}, 7),
+         W({18, 0, 564}) + Bytes(564, 0)},
+        {"high word of the wrong size", V::V2, Req(RapiCall::GetFileSize, {}, 9, 1),
+         W({0, 5, 1, 2, 1, 0})},
     };
 }
 

@@ -1,5 +1,6 @@
 #include "rapi_server.h"
 
+#include "device_errors.h"
 #include "device_simulator.h"
 #include "rapi/socket_io.h"
 #include "rapi/wire_buffer.h"
@@ -19,6 +20,7 @@ namespace {
 
 constexpr uint32_t kInvalid = 0xFFFFFFFF;
 constexpr uint32_t kErrorNotSupported = 50;
+constexpr uint32_t kErrorGenFailure = 31;
 constexpr uint32_t kErrorCallNotImplemented = 120;
 constexpr uint32_t kNotImplemented = 0x80004001;
 constexpr int kIoTimeoutMs = 30000;
@@ -141,8 +143,52 @@ uintptr_t RapiServer::LookupKey(uint32_t id) const
     return it == m_keys.end() ? 0 : it->second;
 }
 
+namespace {
+
+// Whether the simulator refused the call; its last error then goes with the reply.
+bool CallFailed(const RapiRequest& r, const RapiReply& reply)
+{
+    switch (r.Call) {
+    case RapiCall::FindFirst:
+    case RapiCall::CreateFile:
+    case RapiCall::GetAttributes:
+        return reply.Value == kInvalid;
+    case RapiCall::GetFileSize:
+        return reply.Value == kInvalid && devsim::DeviceSimulator::CeGetLastError() != 0;
+    case RapiCall::GetVersion:
+    case RapiCall::FindAll:
+        return false; // their replies carry no error of their own
+    case RapiCall::RegOpenKey:
+    case RapiCall::RegCreateKey:
+    case RapiCall::RegQueryValue:
+    case RapiCall::RegCloseKey:
+        return reply.Value != ce::ERROR_SUCCESS;
+    default:
+        return reply.Value == 0;
+    }
+}
+
+} // namespace
+
 RapiReply RapiServer::Execute(const RapiRequest& r)
 {
+    RapiReply reply = Perform(r);
+    if (CallFailed(r, reply)) {
+        // Every failed call says why, as a device does; registry calls answer with the error.
+        const bool registry = r.Call == RapiCall::RegOpenKey || r.Call == RapiCall::RegCreateKey ||
+                              r.Call == RapiCall::RegQueryValue || r.Call == RapiCall::RegCloseKey;
+        reply.LastError = registry ? reply.Value : devsim::DeviceSimulator::CeGetLastError();
+        if (reply.LastError == 0)
+            reply.LastError = kErrorGenFailure;
+        if (r.Call == RapiCall::FindFirst || r.Call == RapiCall::FindNext)
+            reply.Found.clear(); // a failed find's record is empty
+    }
+    return reply;
+}
+
+RapiReply RapiServer::Perform(const RapiRequest& r)
+{
+    devsim::SetDeviceError(0);
     RapiReply reply;
     std::u16string path = r.Path;
     std::u16string path2 = r.Path2;
@@ -160,8 +206,6 @@ RapiReply RapiServer::Execute(const RapiRequest& r)
     case RapiCall::FindFirst: {
         ce::CE_FIND_DATA data{};
         const ce::HANDLE found = m_simulator.CeFindFirstFile(p, &data);
-        if (found == ce::INVALID_HANDLE_VALUE)
-            reply.LastError = devsim::DeviceSimulator::CeGetLastError();
         reply.Value = Remember(found);
         reply.Found = {data};
         break;
@@ -169,8 +213,6 @@ RapiReply RapiServer::Execute(const RapiRequest& r)
     case RapiCall::FindNext: {
         ce::CE_FIND_DATA data{};
         reply.Value = m_simulator.CeFindNextFile(handle(), &data);
-        if (!reply.Value)
-            reply.LastError = devsim::DeviceSimulator::CeGetLastError();
         reply.Found = {data};
         break;
     }
@@ -181,12 +223,15 @@ RapiReply RapiServer::Execute(const RapiRequest& r)
     case RapiCall::FindAll: {
         ce::DWORD count = 0;
         ce::CE_FIND_DATA* array = nullptr;
-        reply.Value = m_simulator.CeFindAllFiles(p, r.A, &count, &array);
-        if (reply.Value && array)
+        const ce::BOOL listed = m_simulator.CeFindAllFiles(p, r.A, &count, &array);
+        if (listed && array)
             reply.Found.assign(array, array + count);
         if (array)
             m_simulator.CeRapiFreeBuffer(array);
-        reply.Value = 0;
+        // Version 2's reply has a last-error word: a listing that failed says why.
+        reply.LastError = listed ? 0 : devsim::DeviceSimulator::CeGetLastError();
+        if (!listed && reply.LastError == 0)
+            reply.LastError = kErrorGenFailure;
         break;
     }
     case RapiCall::GetAttributes:
@@ -218,7 +263,7 @@ RapiReply RapiServer::Execute(const RapiRequest& r)
         Forget(r.Handle);
         break;
     case RapiCall::GetFileSize:
-        reply.Value = m_simulator.CeGetFileSize(handle(), &reply.Extra);
+        reply.Value = m_simulator.CeGetFileSize(handle(), r.A ? &reply.Extra : nullptr);
         break;
     case RapiCall::GetFileTime:
         reply.Value =
@@ -358,14 +403,17 @@ void RapiServer::Serve(int fd, const std::atomic<bool>& stop)
         if (rapi::ReadFull(fd, body.data(), length, kIoTimeoutMs) != rapi::IoResult::Ok)
             return;
         if (!rapi::DecodeRequest(m_version, body.data(), body.size(), request)) {
-            // An unknown call still gets an answer, so that the PC can probe the version.
+            // A request that does not decode (an unknown call, or a known one in another form)
+            // still gets an answer, so that the PC can probe the version, and the answer reads
+            // as a failure whatever the call returns: version 1 refuses the call as a whole;
+            // version 2, which has no such head, sends the last error alone, so that the
+            // return value a reader looks for is missing.
             rapi::WireWriter reply;
             if (m_version == rapi::RapiVersion::V1) {
                 reply.U32(1);
                 reply.U32(kNotImplemented);
             } else {
                 reply.U32(kErrorCallNotImplemented);
-                reply.U32(0);
             }
             rapi::WireWriter frame;
             frame.U32(static_cast<uint32_t>(reply.Size()));

@@ -31,6 +31,7 @@ public:
     rapi::RapiReply Execute(const rapi::RapiRequest& request);
 
 private:
+    rapi::RapiReply Perform(const rapi::RapiRequest& request);
     uint32_t Remember(void* handle);
     void* Lookup(uint32_t id) const;
     void Forget(uint32_t id);

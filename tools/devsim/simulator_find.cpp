@@ -1,6 +1,7 @@
 // Finding files: a folder is read once, at find-first, and kept in the handle.
 #include "device_simulator.h"
 
+#include "device_errors.h"
 #include "device_path.h"
 #include "file_times.h"
 #include "simulator_objects.h"
@@ -41,13 +42,9 @@ ce::CE_FIND_DATA MakeFindData(const Connection& connection, const struct stat& i
     return data;
 }
 
-// The last error of the calling thread's find calls, as the device keeps one per thread.
-thread_local ce::DWORD t_lastError = 0;
-
 ce::DWORD SetLastError(ce::DWORD error)
 {
-    t_lastError = error;
-    return error;
+    return SetDeviceError(error);
 }
 
 // The entries of folder matching pattern, in name order without regard to case.
@@ -201,14 +198,18 @@ ce::BOOL DeviceSimulator::CeFindNextFile(ce::HANDLE find, ce::CE_FIND_DATA* find
 
 ce::DWORD DeviceSimulator::CeGetLastError()
 {
-    return t_lastError;
+    return DeviceError();
 }
 
 ce::BOOL DeviceSimulator::CeFindClose(ce::HANDLE find)
 {
     const auto connection = Live();
     const auto listing = m_handles.Take<FindListing>(HandleId(find));
-    return (listing && connection && listing->Generation() == connection->Generation) ? 1 : 0;
+    if (!listing || !connection || listing->Generation() != connection->Generation) {
+        SetLastError(device_error::InvalidHandle);
+        return 0;
+    }
+    return 1;
 }
 
 ce::BOOL DeviceSimulator::CeFindAllFiles(const ce::WCHAR* path, ce::DWORD flags,
@@ -217,8 +218,11 @@ ce::BOOL DeviceSimulator::CeFindAllFiles(const ce::WCHAR* path, ce::DWORD flags,
     std::string utf8;
     const auto connection = LiveWithPath(path, utf8);
     std::vector<ce::CE_FIND_DATA> entries;
-    if (!connection || foundCount == nullptr || findDataArray == nullptr ||
-        SetLastError(Search(*connection, utf8, (flags & ce::FAF_FOLDERS_ONLY) != 0, entries)) != 0)
+    if (!connection || foundCount == nullptr || findDataArray == nullptr) {
+        SetLastError(connection ? device_error::InvalidParameter : kNotConnectedError);
+        return 0;
+    }
+    if (SetLastError(Search(*connection, utf8, (flags & ce::FAF_FOLDERS_ONLY) != 0, entries)) != 0)
         return 0;
     *foundCount = static_cast<ce::DWORD>(entries.size());
     *findDataArray = nullptr;

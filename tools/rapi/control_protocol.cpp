@@ -6,7 +6,10 @@ namespace tervane::rapi {
 
 namespace {
 
-bool ReadAscii(WireReader& in, uint32_t maxBytes, bool withNul, std::string& text)
+// A counted ASCII text of the info block. The count takes in the text's NUL; the platform is a
+// list of such texts closed by one more NUL (the peer's info-block reader). The first text is
+// kept. A count without a NUL (an older reading of the notes) reads too.
+bool ReadCountedText(WireReader& in, uint32_t maxBytes, std::string& text)
 {
     uint32_t length = 0;
     if (!in.U32(length) || length > maxBytes)
@@ -14,15 +17,14 @@ bool ReadAscii(WireReader& in, uint32_t maxBytes, bool withNul, std::string& tex
     std::vector<uint8_t> raw;
     if (!in.Bytes(length, raw))
         return false;
-    text.assign(raw.begin(), raw.end());
-    if (withNul) {
-        uint8_t nul[1];
-        if (!in.Bytes(1, nul) || nul[0] != 0)
+    text.clear();
+    for (uint8_t c : raw) {
+        if (c == 0)
+            break;
+        if (c < 0x20 || c > 0x7e)
             return false;
+        text.push_back(static_cast<char>(c));
     }
-    for (char c : text)
-        if (static_cast<unsigned char>(c) < 0x20 || static_cast<unsigned char>(c) > 0x7e)
-            return false;
     return true;
 }
 
@@ -68,11 +70,14 @@ std::vector<uint8_t> EncodeInfoBlock(const DeviceInfo& info)
     out.U32(info.Flags);
     out.U32(info.PartnerId);
     out.U32(info.DeviceId);
-    out.U32(static_cast<uint32_t>(info.Platform.size()));
+    // The platform: a list of one NUL-terminated text, closed by another NUL, all counted.
+    out.U32(static_cast<uint32_t>(info.Platform.size() + 2));
     out.Bytes(info.Platform.data(), info.Platform.size());
-    out.U32(static_cast<uint32_t>(info.Model.size()));
+    out.Bytes("\0", 2);
+    // The model: its NUL counted, then one more byte, which the peer's reader skips.
+    out.U32(static_cast<uint32_t>(info.Model.size() + 1));
     out.Bytes(info.Model.data(), info.Model.size());
-    out.Bytes("", 1);
+    out.Bytes("\0", 2);
     out.U32(info.Components);
     for (uint32_t i = 0; i < info.Components; ++i) {
         out.U32(0);
@@ -97,7 +102,8 @@ bool ParseInfoBlock(const uint8_t* data, std::size_t size, DeviceInfo& info)
     if (!in.U32(info.Version) || !in.U32(info.CpuType) || !in.U32(info.Flags) ||
         !in.U32(info.PartnerId) || !in.U32(info.DeviceId))
         return false;
-    if (!ReadAscii(in, 256, false, info.Platform) || !ReadAscii(in, 256, true, info.Model))
+    if (!ReadCountedText(in, 256, info.Platform) || !ReadCountedText(in, 256, info.Model) ||
+        !in.Skip(1))
         return false;
     if (!in.U32(info.Components) || info.Components > 6 || !in.Skip(info.Components * 8))
         return false;

@@ -1,8 +1,7 @@
 #include "rapi_protocol.h"
 
+#include "call_layouts.h"
 #include "wire_buffer.h"
-
-#include <cstring>
 
 namespace tervane::rapi {
 
@@ -16,8 +15,9 @@ struct CallInfo
     uint32_t V2;
 };
 
-// Version 1 has no known format for the file-time calls, version 2 none for setting
-// attributes.
+// Version 2 has no known format for setting attributes. Version 1's file-time calls take the
+// form of its other handle calls (handle, then three optional times): built by analogy, since no
+// public source knows them; a device that refuses them cannot take a file's time.
 constexpr CallInfo kCalls[] = {
     {RapiCall::GetVersion, "CeGetVersionEx", 0x3b, 0x43},
     {RapiCall::FindFirst, "CeFindFirstFile", 0x00, 0x11},
@@ -31,8 +31,8 @@ constexpr CallInfo kCalls[] = {
     {RapiCall::WriteFile, "CeWriteFile", 0x07, 0x18},
     {RapiCall::CloseHandle, "CeCloseHandle", 0x08, 0x19},
     {RapiCall::GetFileSize, "CeGetFileSize", 0x1d, 0x2e},
-    {RapiCall::GetFileTime, "CeGetFileTime", 0, 0x41},
-    {RapiCall::SetFileTime, "CeSetFileTime", 0, 0x42},
+    {RapiCall::GetFileTime, "CeGetFileTime", 0x39, 0x41},
+    {RapiCall::SetFileTime, "CeSetFileTime", 0x3a, 0x42},
     {RapiCall::CreateDirectory, "CeCreateDirectory", 0x17, 0x28},
     {RapiCall::RemoveDirectory, "CeRemoveDirectory", 0x18, 0x29},
     {RapiCall::DeleteFile, "CeDeleteFile", 0x1c, 0x2d},
@@ -43,9 +43,6 @@ constexpr CallInfo kCalls[] = {
     {RapiCall::RegCloseKey, "CeRegCloseKey", 0x21, 0x32},
 };
 static_assert(std::size(kCalls) == kCallCount);
-
-constexpr uint32_t kFindDataBytes = sizeof(ce::CE_FIND_DATA);
-constexpr uint32_t kVersionInfoBytes = sizeof(ce::CEOSVERSIONINFO);
 
 bool HasPath(RapiCall call)
 {
@@ -66,521 +63,6 @@ bool HasPath(RapiCall call)
     default:
         return false;
     }
-}
-
-// Texts: version 1 "1, units with NUL, text"; version 2 "bytes with NUL, text". The program
-// never passes a null text.
-void WriteText(WireWriter& out, RapiVersion version, const std::u16string& text)
-{
-    const auto units = static_cast<uint32_t>(text.size() + 1);
-    if (version == RapiVersion::V1) {
-        out.U32(1);
-        out.U32(units);
-    } else {
-        out.U32(units * 2);
-    }
-    out.Units(text);
-    out.U16(0);
-}
-
-bool ReadText(WireReader& in, RapiVersion version, std::u16string& text)
-{
-    uint32_t units = 0;
-    if (version == RapiVersion::V1) {
-        uint32_t present = 0;
-        if (!in.U32(present) || present != 1 || !in.U32(units))
-            return false;
-    } else {
-        uint32_t bytes = 0;
-        if (!in.U32(bytes) || bytes % 2 != 0)
-            return false;
-        units = bytes / 2;
-    }
-    if (units == 0 || units > kMaxTextUnits + 1 || !in.Units(units, text))
-        return false;
-    if (text.back() != u'\0' || text.find(u'\0') != units - 1)
-        return false;
-    text.pop_back();
-    return true;
-}
-
-void WriteTime(WireWriter& out, const ce::FILETIME& time)
-{
-    out.U32(time.dwLowDateTime);
-    out.U32(time.dwHighDateTime);
-}
-
-bool ReadTime(WireReader& in, ce::FILETIME& time)
-{
-    return in.U32(time.dwLowDateTime) && in.U32(time.dwHighDateTime);
-}
-
-void WriteFindData(WireWriter& out, const ce::CE_FIND_DATA& data)
-{
-    out.U32(kFindDataBytes);
-    out.U32(data.dwFileAttributes);
-    WriteTime(out, data.ftCreationTime);
-    WriteTime(out, data.ftLastAccessTime);
-    WriteTime(out, data.ftLastWriteTime);
-    out.U32(data.nFileSizeHigh);
-    out.U32(data.nFileSizeLow);
-    out.U32(data.dwOID);
-    for (char16_t unit : data.cFileName)
-        out.U16(static_cast<uint16_t>(unit));
-}
-
-// The name must end within the record: a device may not hand over a longer name.
-bool NameTerminated(const ce::CE_FIND_DATA& data)
-{
-    for (char16_t unit : data.cFileName)
-        if (unit == u'\0')
-            return true;
-    return false;
-}
-
-bool ReadFindData(WireReader& in, ce::CE_FIND_DATA& data)
-{
-    uint32_t size = 0;
-    if (!in.U32(size) || size < offsetof(ce::CE_FIND_DATA, cFileName) + 2 ||
-        size > kFindDataBytes || size % 2 != 0)
-        return false;
-    data = {};
-    std::vector<uint8_t> raw;
-    if (!in.Bytes(size, raw))
-        return false;
-    raw.resize(kFindDataBytes, 0);
-    WireReader fields(raw);
-    uint16_t unit = 0;
-    bool ok = fields.U32(data.dwFileAttributes) && ReadTime(fields, data.ftCreationTime) &&
-              ReadTime(fields, data.ftLastAccessTime) && ReadTime(fields, data.ftLastWriteTime) &&
-              fields.U32(data.nFileSizeHigh) && fields.U32(data.nFileSizeLow) &&
-              fields.U32(data.dwOID);
-    for (auto& name : data.cFileName) {
-        ok = ok && fields.U16(unit);
-        name = static_cast<char16_t>(unit);
-    }
-    return ok && NameTerminated(data);
-}
-
-std::size_t NameUnits(const ce::CE_FIND_DATA& data)
-{
-    std::size_t units = 0;
-    while (units < std::size(data.cFileName) && data.cFileName[units] != u'\0')
-        ++units;
-    return units;
-}
-
-void WriteFindAllEntry(WireWriter& out, RapiVersion version, uint32_t flags,
-                       const ce::CE_FIND_DATA& data)
-{
-    const auto units = static_cast<uint32_t>(NameUnits(data) + 1);
-    if (flags & ce::FAF_NAME)
-        out.U32(version == RapiVersion::V1 ? units : units * 2);
-    if (flags & ce::FAF_ATTRIBUTES)
-        out.U32(data.dwFileAttributes);
-    if (flags & ce::FAF_CREATION_TIME)
-        WriteTime(out, data.ftCreationTime);
-    if (flags & ce::FAF_LASTACCESS_TIME)
-        WriteTime(out, data.ftLastAccessTime);
-    if (flags & ce::FAF_LASTWRITE_TIME)
-        WriteTime(out, data.ftLastWriteTime);
-    if (flags & ce::FAF_SIZE_HIGH)
-        out.U32(data.nFileSizeHigh);
-    if (flags & ce::FAF_SIZE_LOW)
-        out.U32(data.nFileSizeLow);
-    if (flags & ce::FAF_OID)
-        out.U32(data.dwOID);
-    if (flags & ce::FAF_NAME) {
-        for (uint32_t i = 0; i + 1 < units; ++i)
-            out.U16(static_cast<uint16_t>(data.cFileName[i]));
-        out.U16(0);
-    }
-}
-
-bool ReadFindAllEntry(WireReader& in, RapiVersion version, uint32_t flags, ce::CE_FIND_DATA& data)
-{
-    data = {};
-    uint32_t units = 0;
-    if (flags & ce::FAF_NAME) {
-        uint32_t length = 0;
-        if (!in.U32(length))
-            return false;
-        if (version == RapiVersion::V2) {
-            if (length % 2 != 0)
-                return false;
-            length /= 2;
-        }
-        if (length == 0 || length > kMaxNameUnits)
-            return false;
-        units = length;
-    }
-    bool ok = true;
-    if (flags & ce::FAF_ATTRIBUTES)
-        ok = ok && in.U32(data.dwFileAttributes);
-    if (flags & ce::FAF_CREATION_TIME)
-        ok = ok && ReadTime(in, data.ftCreationTime);
-    if (flags & ce::FAF_LASTACCESS_TIME)
-        ok = ok && ReadTime(in, data.ftLastAccessTime);
-    if (flags & ce::FAF_LASTWRITE_TIME)
-        ok = ok && ReadTime(in, data.ftLastWriteTime);
-    if (flags & ce::FAF_SIZE_HIGH)
-        ok = ok && in.U32(data.nFileSizeHigh);
-    if (flags & ce::FAF_SIZE_LOW)
-        ok = ok && in.U32(data.nFileSizeLow);
-    if (flags & ce::FAF_OID)
-        ok = ok && in.U32(data.dwOID);
-    if (ok && units > 0) {
-        std::u16string name;
-        if (!in.Units(units, name) || name.back() != u'\0')
-            return false;
-        std::memcpy(data.cFileName, name.data(), units * sizeof(char16_t));
-    }
-    return ok;
-}
-
-void WriteVersionInfo(WireWriter& out, const ce::CEOSVERSIONINFO& info)
-{
-    out.U32(kVersionInfoBytes);
-    out.U32(kVersionInfoBytes);
-    out.U32(info.dwMajorVersion);
-    out.U32(info.dwMinorVersion);
-    out.U32(info.dwBuildNumber);
-    out.U32(info.dwPlatformId);
-    for (char16_t unit : info.szCSDVersion)
-        out.U16(static_cast<uint16_t>(unit));
-}
-
-bool ReadVersionInfo(WireReader& in, ce::CEOSVERSIONINFO& info)
-{
-    uint32_t size = 0;
-    if (!in.U32(size) || size != kVersionInfoBytes)
-        return false;
-    info = {};
-    uint16_t unit = 0;
-    bool ok = in.U32(info.dwOSVersionInfoSize) && in.U32(info.dwMajorVersion) &&
-              in.U32(info.dwMinorVersion) && in.U32(info.dwBuildNumber) &&
-              in.U32(info.dwPlatformId);
-    for (auto& c : info.szCSDVersion) {
-        ok = ok && in.U16(unit);
-        c = static_cast<char16_t>(unit);
-    }
-    info.szCSDVersion[std::size(info.szCSDVersion) - 1] = u'\0';
-    return ok;
-}
-
-void WriteParameters(WireWriter& out, RapiVersion version, const RapiRequest& r)
-{
-    const bool v1 = version == RapiVersion::V1;
-    switch (r.Call) {
-    case RapiCall::GetVersion:
-        if (v1)
-            out.U32(1); // an out-parameter is present
-        out.U32(r.A);
-        break;
-    case RapiCall::FindFirst:
-        WriteText(out, version, r.Path);
-        if (v1) {
-            out.U32(1);
-            out.U32(kFindDataBytes);
-        }
-        break;
-    case RapiCall::FindNext:
-        out.U32(r.Handle);
-        if (v1) {
-            out.U32(1);
-            out.U32(kFindDataBytes);
-        }
-        break;
-    case RapiCall::FindAll:
-        WriteText(out, version, r.Path);
-        out.U32(r.A);
-        break;
-    case RapiCall::GetAttributes:
-    case RapiCall::RemoveDirectory:
-    case RapiCall::DeleteFile:
-        WriteText(out, version, r.Path);
-        break;
-    case RapiCall::CreateDirectory:
-        WriteText(out, version, r.Path);
-        if (v1)
-            out.U32(0); // no security attributes
-        break;
-    case RapiCall::SetAttributes:
-        WriteText(out, version, r.Path);
-        out.U32(r.A);
-        break;
-    case RapiCall::CreateFile:
-        // The path comes first in version 2 and last in version 1.
-        if (!v1)
-            WriteText(out, version, r.Path);
-        out.U32(r.A);
-        out.U32(r.B);
-        out.U32(r.C);
-        out.U32(r.D);
-        out.U32(0); // no template file
-        if (v1)
-            WriteText(out, version, r.Path);
-        break;
-    case RapiCall::ReadFile:
-        out.U32(r.Handle);
-        if (v1)
-            out.U32(1);
-        out.U32(r.A);
-        if (v1)
-            out.U32(0); // no overlapped record
-        break;
-    case RapiCall::WriteFile:
-        out.U32(r.Handle);
-        if (v1)
-            out.U32(1);
-        out.U32(static_cast<uint32_t>(r.Data.size()));
-        out.Bytes(r.Data.data(), r.Data.size());
-        if (v1)
-            out.U32(0);
-        break;
-    case RapiCall::FindClose:
-    case RapiCall::CloseHandle:
-    case RapiCall::GetFileSize:
-    case RapiCall::GetFileTime:
-    case RapiCall::RegCloseKey:
-        out.U32(r.Handle);
-        break;
-    case RapiCall::SetFileTime:
-        out.U32(r.Handle);
-        for (const auto& time : r.Times) {
-            out.U32(time ? 8 : 0);
-            if (time)
-                WriteTime(out, *time);
-        }
-        break;
-    case RapiCall::MoveFile:
-        WriteText(out, version, r.Path);
-        WriteText(out, version, r.Path2);
-        break;
-    case RapiCall::RegOpenKey:
-        out.U32(r.Handle);
-        WriteText(out, version, r.Path);
-        break;
-    case RapiCall::RegCreateKey:
-        out.U32(r.Handle);
-        WriteText(out, version, r.Path);
-        out.U32(0); // no class text
-        break;
-    case RapiCall::RegQueryValue:
-        out.U32(r.Handle);
-        WriteText(out, version, r.Path);
-        out.U32(r.A);
-        break;
-    }
-}
-
-bool ReadParameters(WireReader& in, RapiVersion version, RapiRequest& r)
-{
-    const bool v1 = version == RapiVersion::V1;
-    uint32_t marker = 0;
-    uint32_t size = 0;
-    auto outParameter = [&](uint32_t expected) {
-        return !v1 || (in.U32(marker) && marker == 1 && in.U32(size) && size == expected);
-    };
-    switch (r.Call) {
-    case RapiCall::GetVersion:
-        if (v1 && !(in.U32(marker) && marker == 1))
-            return false;
-        return in.U32(r.A);
-    case RapiCall::FindFirst:
-        return ReadText(in, version, r.Path) && outParameter(kFindDataBytes);
-    case RapiCall::FindNext:
-        return in.U32(r.Handle) && outParameter(kFindDataBytes);
-    case RapiCall::FindAll:
-        return ReadText(in, version, r.Path) && in.U32(r.A);
-    case RapiCall::GetAttributes:
-    case RapiCall::RemoveDirectory:
-    case RapiCall::DeleteFile:
-        return ReadText(in, version, r.Path);
-    case RapiCall::CreateDirectory:
-        return ReadText(in, version, r.Path) && (!v1 || (in.U32(marker) && marker == 0));
-    case RapiCall::SetAttributes:
-        return ReadText(in, version, r.Path) && in.U32(r.A);
-    case RapiCall::CreateFile: {
-        uint32_t templateFile = 0;
-        if (!v1 && !ReadText(in, version, r.Path))
-            return false;
-        if (!(in.U32(r.A) && in.U32(r.B) && in.U32(r.C) && in.U32(r.D) && in.U32(templateFile)))
-            return false;
-        return !v1 || ReadText(in, version, r.Path);
-    }
-    case RapiCall::ReadFile:
-        if (!in.U32(r.Handle) || (v1 && !(in.U32(marker) && marker == 1)) || !in.U32(r.A))
-            return false;
-        return !v1 || (in.U32(marker) && marker == 0);
-    case RapiCall::WriteFile:
-        if (!in.U32(r.Handle) || (v1 && !(in.U32(marker) && marker == 1)) || !in.U32(size) ||
-            size > kMaxPiece || !in.Bytes(size, r.Data))
-            return false;
-        return !v1 || (in.U32(marker) && marker == 0);
-    case RapiCall::FindClose:
-    case RapiCall::CloseHandle:
-    case RapiCall::GetFileSize:
-    case RapiCall::GetFileTime:
-    case RapiCall::RegCloseKey:
-        return in.U32(r.Handle);
-    case RapiCall::SetFileTime:
-        if (!in.U32(r.Handle))
-            return false;
-        for (auto& time : r.Times) {
-            if (!in.U32(size) || (size != 0 && size != 8))
-                return false;
-            if (size == 8) {
-                ce::FILETIME value{};
-                if (!ReadTime(in, value))
-                    return false;
-                time = value;
-            }
-        }
-        return true;
-    case RapiCall::MoveFile:
-        return ReadText(in, version, r.Path) && ReadText(in, version, r.Path2);
-    case RapiCall::RegOpenKey:
-        return in.U32(r.Handle) && ReadText(in, version, r.Path);
-    case RapiCall::RegCreateKey:
-        return in.U32(r.Handle) && ReadText(in, version, r.Path) && in.U32(marker) && marker == 0;
-    case RapiCall::RegQueryValue:
-        return in.U32(r.Handle) && ReadText(in, version, r.Path) && in.U32(r.A);
-    }
-    return false;
-}
-
-void WriteResults(WireWriter& out, RapiVersion version, const RapiRequest& request,
-                  const RapiReply& r)
-{
-    const bool v1 = version == RapiVersion::V1;
-    if (request.Call == RapiCall::FindAll) {
-        // Version 1 sends no last-error word; version 2 sends one and an unexplained word.
-        if (!v1) {
-            out.U32(r.LastError);
-            out.U32(r.Value);
-        }
-        out.U32(static_cast<uint32_t>(r.Found.size()));
-        for (const auto& entry : r.Found)
-            WriteFindAllEntry(out, version, request.A, entry);
-        return;
-    }
-    out.U32(r.LastError);
-    out.U32(r.Value);
-    switch (request.Call) {
-    case RapiCall::GetVersion:
-        WriteVersionInfo(out, r.Version);
-        break;
-    case RapiCall::FindFirst:
-    case RapiCall::FindNext:
-        WriteFindData(out, r.Found.empty() ? ce::CE_FIND_DATA{} : r.Found.front());
-        break;
-    case RapiCall::ReadFile:
-        out.U32(static_cast<uint32_t>(r.Data.size()));
-        out.Bytes(r.Data.data(), r.Data.size());
-        break;
-    case RapiCall::WriteFile:
-    case RapiCall::GetFileSize:
-        out.U32(r.Extra);
-        break;
-    case RapiCall::GetFileTime:
-        for (const auto& time : r.Times)
-            WriteTime(out, time);
-        break;
-    case RapiCall::RegOpenKey:
-        if (r.Value == ce::ERROR_SUCCESS)
-            out.U32(r.Extra);
-        break;
-    case RapiCall::RegCreateKey:
-        if (r.Value == ce::ERROR_SUCCESS) {
-            out.U32(r.Extra);
-            out.U32(r.Extra2);
-        }
-        break;
-    case RapiCall::RegQueryValue:
-        if (r.Value == ce::ERROR_SUCCESS) {
-            out.U32(r.Extra);
-            out.U32(r.Extra2);
-            out.Bytes(r.Data.data(), r.Data.size());
-        }
-        break;
-    default:
-        break;
-    }
-}
-
-bool ReadResults(WireReader& in, RapiVersion version, const RapiRequest& request, RapiReply& r)
-{
-    const bool v1 = version == RapiVersion::V1;
-    if (request.Call == RapiCall::FindAll) {
-        if (!v1 && !(in.U32(r.LastError) && in.U32(r.Value)))
-            return false;
-        uint32_t count = 0;
-        if (!in.U32(count) || count > kMaxFindAllEntries)
-            return false;
-        // Each entry takes at least a word; a count the reply cannot hold is refused before
-        // anything is allocated for it.
-        if (count > in.Left() / 4)
-            return false;
-        r.Found.resize(count);
-        for (auto& entry : r.Found)
-            if (!ReadFindAllEntry(in, version, request.A, entry))
-                return false;
-        return in.AtEnd();
-    }
-    if (!in.U32(r.LastError) || !in.U32(r.Value))
-        return false;
-    uint32_t size = 0;
-    switch (request.Call) {
-    case RapiCall::GetVersion:
-        if (!ReadVersionInfo(in, r.Version))
-            return false;
-        break;
-    case RapiCall::FindFirst:
-    case RapiCall::FindNext:
-        r.Found.resize(1);
-        if (!ReadFindData(in, r.Found.front()))
-            return false;
-        break;
-    case RapiCall::ReadFile:
-        if (!in.U32(size) || size > request.A || size > kMaxPiece || !in.Bytes(size, r.Data))
-            return false;
-        break;
-    case RapiCall::WriteFile:
-        if (!in.U32(r.Extra) || r.Extra > request.Data.size())
-            return false;
-        break;
-    case RapiCall::GetFileSize:
-        if (!in.U32(r.Extra))
-            return false;
-        break;
-    case RapiCall::GetFileTime:
-        for (auto& time : r.Times)
-            if (!ReadTime(in, time))
-                return false;
-        break;
-    case RapiCall::RegOpenKey:
-        if (r.Value == ce::ERROR_SUCCESS && !in.U32(r.Extra))
-            return false;
-        break;
-    case RapiCall::RegCreateKey:
-        if (r.Value == ce::ERROR_SUCCESS && !(in.U32(r.Extra) && in.U32(r.Extra2)))
-            return false;
-        break;
-    case RapiCall::RegQueryValue:
-        if (r.Value == ce::ERROR_SUCCESS) {
-            if (!in.U32(r.Extra) || !in.U32(r.Extra2))
-                return false;
-            // The device says how long the value is; it may send no more than was asked.
-            const uint32_t sent = r.Extra2 < request.A ? r.Extra2 : request.A;
-            if (sent > kMaxPiece || !in.Bytes(sent, r.Data))
-                return false;
-        }
-        break;
-    default:
-        break;
-    }
-    return in.AtEnd();
 }
 
 // A frame written with a placeholder length word first gets its length.
@@ -647,7 +129,8 @@ std::vector<uint8_t> EncodeRequest(RapiVersion version, const RapiRequest& reque
     WireWriter body(std::move(storage));
     body.U32(0);
     body.U32(command);
-    WriteParameters(body, version, request);
+    FieldWriter fields(body);
+    layout::RequestLayout(fields, version, request);
     return Framed(body);
 }
 
@@ -663,7 +146,8 @@ bool DecodeRequest(RapiVersion version, const uint8_t* body, std::size_t size, R
     request.Data = std::move(data);
     if (!in.U32(command) || !CallOf(version, command, request.Call))
         return false;
-    return ReadParameters(in, version, request) && in.AtEnd();
+    FieldReader fields(in);
+    return layout::RequestLayout(fields, version, request) && in.AtEnd();
 }
 
 std::vector<uint8_t> EncodeReply(RapiVersion version, const RapiRequest& request,
@@ -678,7 +162,8 @@ std::vector<uint8_t> EncodeReply(RapiVersion version, const RapiRequest& request
             return Framed(body);
         }
     }
-    WriteResults(body, version, request, reply);
+    FieldWriter fields(body);
+    layout::ReplyLayout(fields, version, request, reply);
     return Framed(body);
 }
 
@@ -702,7 +187,8 @@ bool DecodeReply(RapiVersion version, const RapiRequest& request, const uint8_t*
             return in.U32(reply.HResult) && in.AtEnd();
         }
     }
-    return ReadResults(in, version, request, reply);
+    FieldReader fields(in);
+    return layout::ReplyLayout(fields, version, request, reply) && in.AtEnd();
 }
 
 } // namespace tervane::rapi

@@ -58,7 +58,8 @@ inline constexpr uint32_t kMaxFindAllEntries = 1u << 16;
 inline constexpr uint32_t kMaxRequestBytes = kMaxPiece + 4096;
 
 // The command number of a call in a version; 0 when the version's format of that call is not
-// known (the library then falls back or fails the call).
+// known (the library then falls back or fails the call). Version 1's file-time calls have a
+// form built by analogy with its other calls: no public source knows theirs.
 uint32_t CommandNumber(RapiVersion version, RapiCall call);
 bool CallOf(RapiVersion version, uint32_t command, RapiCall& call);
 const char* CallName(RapiCall call);
@@ -72,8 +73,9 @@ struct RapiRequest
     uint32_t Handle = 0; // file, find or registry key handle
     std::u16string Path; // without the terminator
     std::u16string Path2;
-    // Per call: GetVersion size; FindAll flags; SetAttributes attributes; CreateFile access,
-    // share, creation, flags; ReadFile count; RegQueryValue buffer bytes.
+    // Per call: FindAll flags; SetAttributes attributes; CreateFile access, share, creation,
+    // flags; ReadFile count; GetFileSize 1 when the high word is asked for; RegQueryValue
+    // buffer bytes.
     uint32_t A = 0, B = 0, C = 0, D = 0;
     std::vector<uint8_t> Data;                        // WriteFile
     std::array<std::optional<ce::FILETIME>, 3> Times; // SetFileTime: creation, access, write

@@ -43,7 +43,6 @@ bool RapiSession::Probe()
     std::lock_guard lock(m_mutex);
     RapiRequest request;
     request.Call = RapiCall::GetVersion;
-    request.A = sizeof(ce::CEOSVERSIONINFO);
     for (RapiVersion version : {RapiVersion::V2, RapiVersion::V1}) {
         RapiReply reply;
         const Outcome outcome = Exchange(version, request, reply);
@@ -51,6 +50,7 @@ bool RapiSession::Probe()
             break;
         if (outcome == Outcome::Decoded && !reply.Failed && reply.Value != 0) {
             m_version = version;
+            m_deviceVersion = reply.Version;
             return true;
         }
     }

@@ -25,6 +25,8 @@ public:
     bool Call(const RapiRequest& request, RapiReply& reply);
 
     RapiVersion Version() const { return m_version; }
+    // The device's version record as the probe read it.
+    const ce::CEOSVERSIONINFO& DeviceVersion() const { return m_deviceVersion; }
     uint64_t Generation() const { return m_generation; }
     bool Broken() const { return m_broken; }
     void Close();
@@ -46,6 +48,7 @@ private:
     uint64_t m_generation;
     int m_timeoutMs;
     RapiVersion m_version = RapiVersion::V2;
+    ce::CEOSVERSIONINFO m_deviceVersion{};
     std::atomic<bool> m_broken{false};
     // Kept between calls: a 64 KiB piece each way would otherwise be allocated and given back
     // to the system at every call.

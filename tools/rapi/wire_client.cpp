@@ -186,16 +186,13 @@ void WireClient::Drop(ce::HANDLE handle)
 
 ce::BOOL WireClient::GetVersionEx(ce::CEOSVERSIONINFO* info)
 {
+    // The connection test costs no round trip: a session whose probe read the version and
+    // whose calls have not failed, while the manager reports the device, is there. A device
+    // that vanishes makes the next call fail, which gives the session up.
     const auto session = Live();
     if (!session || !info)
         return 0;
-    RapiRequest request;
-    request.Call = RapiCall::GetVersion;
-    request.A = sizeof(ce::CEOSVERSIONINFO);
-    RapiReply reply;
-    if (!Call(session, request, reply) || !reply.Value)
-        return 0;
-    *info = reply.Version;
+    *info = session->DeviceVersion();
     info->dwOSVersionInfoSize = sizeof(ce::CEOSVERSIONINFO);
     return 1;
 }
@@ -205,6 +202,8 @@ namespace {
 // The device's last error of this thread's finds, as the device API keeps one per thread; a call
 // that never got its answer leaves a link error, which no caller takes for "nothing found".
 constexpr ce::DWORD kLinkError = 21; // ERROR_NOT_READY
+// What a failed CeSetFileTime leaves when the device cannot take a file's time.
+constexpr ce::DWORD kErrorNotSupported = 50;
 thread_local ce::DWORD t_lastError = 0;
 
 // A reply that found nothing without saying why counts as "no more files".
@@ -229,13 +228,15 @@ ce::HANDLE WireClient::FindFirstFile(const ce::WCHAR* fileName, ce::CE_FIND_DATA
         return ce::INVALID_HANDLE_VALUE;
     const auto session = Live();
     RapiReply reply;
-    if (!Call(session, request, reply) || reply.Found.empty())
+    if (!Call(session, request, reply))
         return ce::INVALID_HANDLE_VALUE;
     if (reply.Value == 0xFFFFFFFF) {
         // The caller tells an empty folder from a failed search by the last error.
         t_lastError = FindError(reply.LastError);
         return ce::INVALID_HANDLE_VALUE;
     }
+    if (reply.Found.empty())
+        return ce::INVALID_HANDLE_VALUE;
     t_lastError = 0;
     *findData = reply.Found.front();
     return Keep(session, reply.Value, {});
@@ -431,12 +432,58 @@ ce::DWORD WireClient::GetFileSize(ce::HANDLE file, ce::DWORD* sizeHigh)
     RapiRequest request;
     request.Call = RapiCall::GetFileSize;
     request.Handle = remote.Handle;
+    request.A = 1; // the high word is asked for
     RapiReply reply;
     if (!Call(remote.Session, request, reply))
         return 0xFFFFFFFF;
     if (sizeHigh)
         *sizeHigh = reply.Extra;
     return reply.Value;
+}
+
+bool WireClient::TryVersion1Times()
+{
+    const char* text = std::getenv("TERVANE_RAPI_V1_FILE_TIMES");
+    return text && std::string(text) == "1";
+}
+
+bool WireClient::TimesOfPath(const Remote& remote, ce::FILETIME times[3])
+{
+    RapiRequest request;
+    request.Call = RapiCall::FindFirst;
+    request.Path = remote.Path;
+    RapiReply reply;
+    if (remote.Path.empty() || !Call(remote.Session, request, reply) ||
+        reply.Value == 0xFFFFFFFF || reply.Found.empty())
+        return false;
+    RapiRequest close;
+    close.Call = RapiCall::FindClose;
+    close.Handle = reply.Value;
+    RapiReply closed;
+    Call(remote.Session, close, closed);
+    times[0] = reply.Found.front().ftCreationTime;
+    times[1] = reply.Found.front().ftLastAccessTime;
+    times[2] = reply.Found.front().ftLastWriteTime;
+    return true;
+}
+
+WireClient::TimeSupport WireClient::SessionTimeSupport(const std::shared_ptr<RapiSession>& session)
+{
+    std::lock_guard lock(m_mutex);
+    if (m_timeSession.lock() != session) {
+        m_timeSession = session;
+        m_timeSupport = session->Version() == RapiVersion::V2 ? TimeSupport::Yes
+                        : TryVersion1Times()                  ? TimeSupport::Untried
+                                                              : TimeSupport::No;
+    }
+    return m_timeSupport;
+}
+
+void WireClient::SetTimeSupport(const std::shared_ptr<RapiSession>& session, TimeSupport support)
+{
+    std::lock_guard lock(m_mutex);
+    if (m_timeSession.lock() == session)
+        m_timeSupport = support;
 }
 
 ce::BOOL WireClient::GetFileTime(ce::HANDLE file, ce::FILETIME* creation, ce::FILETIME* lastAccess,
@@ -446,32 +493,26 @@ ce::BOOL WireClient::GetFileTime(ce::HANDLE file, ce::FILETIME* creation, ce::FI
     if (!Find(file, remote))
         return 0;
     ce::FILETIME times[3] = {};
-    if (remote.Session->Version() == RapiVersion::V2) {
+    bool read = false;
+    const TimeSupport support = SessionTimeSupport(remote.Session);
+    if (support != TimeSupport::No) {
         RapiRequest request;
         request.Call = RapiCall::GetFileTime;
         request.Handle = remote.Handle;
         RapiReply reply;
-        if (!Call(remote.Session, request, reply) || !reply.Value)
+        if (!Call(remote.Session, request, reply) && remote.Session->Broken())
             return 0;
-        std::copy(reply.Times.begin(), reply.Times.end(), times);
-    } else {
-        // Version 1's form of the call is not known: the times come from a find of the path.
-        RapiRequest request;
-        request.Call = RapiCall::FindFirst;
-        request.Path = remote.Path;
-        RapiReply reply;
-        if (remote.Path.empty() || !Call(remote.Session, request, reply) ||
-            reply.Value == 0xFFFFFFFF || reply.Found.empty())
+        read = !reply.Failed && reply.Value;
+        if (read)
+            std::copy(reply.Times.begin(), reply.Times.end(), times);
+        else if (remote.Session->Version() == RapiVersion::V2)
             return 0;
-        RapiRequest close;
-        close.Call = RapiCall::FindClose;
-        close.Handle = reply.Value;
-        RapiReply closed;
-        Call(remote.Session, close, closed);
-        times[0] = reply.Found.front().ftCreationTime;
-        times[1] = reply.Found.front().ftLastAccessTime;
-        times[2] = reply.Found.front().ftLastWriteTime;
+        else if (support == TimeSupport::Untried)
+            SetTimeSupport(remote.Session, TimeSupport::No); // refused on an open file
     }
+    // A version 1 device that takes no file-time call: the times come from a find of the path.
+    if (!read && !TimesOfPath(remote, times))
+        return 0;
     if (creation)
         *creation = times[0];
     if (lastAccess)
@@ -481,12 +522,27 @@ ce::BOOL WireClient::GetFileTime(ce::HANDLE file, ce::FILETIME* creation, ce::FI
     return 1;
 }
 
+namespace {
+
+bool SameTime(const ce::FILETIME& a, const ce::FILETIME& b)
+{
+    return a.dwLowDateTime == b.dwLowDateTime && a.dwHighDateTime == b.dwHighDateTime;
+}
+
+} // namespace
+
 ce::BOOL WireClient::SetFileTime(ce::HANDLE file, const ce::FILETIME* creation,
                                  const ce::FILETIME* lastAccess, const ce::FILETIME* lastWrite)
 {
     Remote remote;
     if (!Find(file, remote))
         return 0;
+    const TimeSupport support = SessionTimeSupport(remote.Session);
+    if (support == TimeSupport::No) {
+        // This device cannot take a file's time: the caller keeps the device's own time.
+        t_lastError = kErrorNotSupported;
+        return 0;
+    }
     RapiRequest request;
     request.Call = RapiCall::SetFileTime;
     request.Handle = remote.Handle;
@@ -497,7 +553,20 @@ ce::BOOL WireClient::SetFileTime(ce::HANDLE file, const ce::FILETIME* creation,
     if (lastWrite)
         request.Times[2] = *lastWrite;
     RapiReply reply;
-    return Call(remote.Session, request, reply) && reply.Value ? 1 : 0;
+    const bool answered = Call(remote.Session, request, reply);
+    if (support == TimeSupport::Yes)
+        return answered && reply.Value ? 1 : 0;
+    // Version 1's call is tried once per session in a form built by analogy: a refusal, or a
+    // time read back that differs, means the device cannot take a file's time.
+    ce::FILETIME times[3] = {};
+    const bool kept = answered && !reply.Failed && reply.Value && TimesOfPath(remote, times) &&
+                      (!lastWrite || SameTime(times[2], *lastWrite));
+    if (remote.Session->Broken())
+        return 0;
+    SetTimeSupport(remote.Session, kept ? TimeSupport::Yes : TimeSupport::No);
+    if (!kept)
+        t_lastError = kErrorNotSupported;
+    return kept ? 1 : 0;
 }
 
 ce::BOOL WireClient::CloseHandle(ce::HANDLE object)

@@ -32,7 +32,8 @@ public:
 
     ce::HANDLE FindFirstFile(const ce::WCHAR* fileName, ce::CE_FIND_DATA* findData);
     ce::BOOL FindNextFile(ce::HANDLE find, ce::CE_FIND_DATA* findData);
-    // The last error of this thread's find calls.
+    // The last error of this thread's find calls, and of a CeSetFileTime that failed because
+    // the device cannot take a file's time (ERROR_NOT_SUPPORTED, 50).
     static ce::DWORD LastError();
     ce::BOOL FindClose(ce::HANDLE find);
     ce::BOOL FindAllFiles(const ce::WCHAR* path, ce::DWORD flags, ce::DWORD* foundCount,
@@ -64,6 +65,15 @@ public:
     ce::LONG RegCloseKey(ce::HKEY key);
 
 private:
+    // Whether the session's device takes a file's time: version 2 does; version 1's call,
+    // whose form no public source knows, is tried once when TERVANE_RAPI_V1_FILE_TIMES=1.
+    enum class TimeSupport
+    {
+        Untried,
+        Yes,
+        No
+    };
+
     struct Remote
     {
         std::shared_ptr<RapiSession> Session;
@@ -86,6 +96,11 @@ private:
     bool FindKey(ce::HKEY key, Remote& remote);
     ce::BOOL Simple(RapiCall call, const ce::WCHAR* path, ce::DWORD value = 0,
                     const ce::WCHAR* path2 = nullptr);
+    static bool TryVersion1Times();
+    TimeSupport SessionTimeSupport(const std::shared_ptr<RapiSession>& session);
+    void SetTimeSupport(const std::shared_ptr<RapiSession>& session, TimeSupport support);
+    // A file's times through a find of its path, the form every version knows.
+    bool TimesOfPath(const Remote& remote, ce::FILETIME times[3]);
     ce::LONG OpenKey(RapiCall call, ce::HKEY key, const ce::WCHAR* subKey, ce::HKEY* result,
                      ce::DWORD* disposition);
 
@@ -103,6 +118,8 @@ private:
     std::map<uintptr_t, Remote> m_keys;
     uintptr_t m_nextHandle = 0x10;
     std::set<void*> m_buffers;
+    std::weak_ptr<RapiSession> m_timeSession;
+    TimeSupport m_timeSupport = TimeSupport::Untried;
 };
 
 // Reads a NUL-terminated wide text of at most maxUnits units; false when it is longer.
