@@ -11,6 +11,7 @@
 #include "engine/run_context.h"
 #include "engine/run_lock.h"
 #include "engine/session_recorder.h"
+#include "storage/last_record.h"
 
 #include <atomic>
 #include <functional>
@@ -91,6 +92,8 @@ struct RunSummary
     // Of those, the jobs whose last record (or its keys in the job file) could not be written:
     // each counts as a failed item of its job.
     int RecordFailures = 0;
+    // Items both sides had changed: the newer won, the other was kept under a conflict name.
+    int Conflicts = 0;
 };
 
 class TJobExec final
@@ -125,7 +128,10 @@ private:
     bool PlanJob(TJobInfo& job);
     bool ExecuteJob(int row, TJobInfo& job, int& allDone);
     void ReportPlanIssues(TJobInfo& job, int& failed);
-    void ExecuteOne(TJobInfo& job, TCopyCommand& command, int& failed);
+    void ExecuteOne(TJobInfo& job, const storage::LastLogIndex& lastLog, TCopyCommand& command,
+                    int& failed);
+    void ReportConflict(const TJobInfo& job, const TCopyCommand& command,
+                        const std::string& keptAs);
     bool AskBeforeJob(const TJobInfo& job, int itemCount);
     bool PassesMassDeleteGuard(int row, const TJobInfo& job);
     // The job's last record and status; false (reported) when they could not be written.
@@ -166,6 +172,8 @@ private:
     int m_currentRow = -1;
     int m_foundCount = 0;
     int m_progressPosition = 0;
+    // Conflicts of the job being executed.
+    int m_jobConflicts = 0;
     RunSummary m_summary;
 };
 

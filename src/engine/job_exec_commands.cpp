@@ -8,6 +8,7 @@
 #include "device/rapi_func.h"
 #include "engine/run_observer.h"
 #include "engine/transfer.h"
+#include "storage/last_record.h"
 #include "storage/log_texts.h"
 #include "storage/session_log.h"
 
@@ -25,6 +26,10 @@ constexpr int kMsgItemSynchronizing = 1028;
 constexpr int kMsgComplete = 1029;
 constexpr int kMsgItemsFailed = 1030;
 constexpr int kMsgNoFolder = 1202;
+constexpr int kMsgOneConflict = 1280;
+constexpr int kMsgConflicts = 1281;
+constexpr int kMsgConflictKept = 1282;
+constexpr int kMsgChangedSincePlan = 1283;
 constexpr int kMsgLeftoverDeleted = 1262;
 constexpr int kMsgLeftoverRestored = 1263;
 constexpr uint32_t kPausePollMs = 100;
@@ -110,6 +115,8 @@ bool TJobExec::ExecuteJob(int row, TJobInfo& job, int& allDone)
     ClearLeftovers(job);
     int done = 0;
     int failed = 0;
+    m_jobConflicts = 0;
+    const storage::LastLogIndex lastLog(job.LastLog);
     for (TCopyCommand& command : job.Commands) {
         if (!DeviceConnected())
             Terminate();
@@ -125,7 +132,7 @@ bool TJobExec::ExecuteJob(int row, TJobInfo& job, int& allDone)
         if (m_options.DetailShow)
             m_observer.SelectDetailRow(command.DetailIndex);
         m_observer.CommandStarted(job.Name, command, done, total);
-        ExecuteOne(job, command, failed);
+        ExecuteOne(job, lastLog, command, failed);
     }
     // The last command may have failed because the device went away while it ran.
     if (failed > 0 && !DeviceConnected()) {
@@ -148,9 +155,13 @@ bool TJobExec::ExecuteJob(int row, TJobInfo& job, int& allDone)
 
 std::string TJobExec::ResultStatus(int failed) const
 {
-    return failed > 0 ? "<A HREF=\"file:///error\">" + std::to_string(failed) +
-                            common::GetStr(kMsgItemsFailed) + "</A>"
-                      : common::GetStr(kMsgComplete);
+    std::string status = failed > 0 ? "<A HREF=\"file:///error\">" + std::to_string(failed) +
+                                          common::GetStr(kMsgItemsFailed) + "</A>"
+                                    : common::GetStr(kMsgComplete);
+    if (m_jobConflicts > 0)
+        status += storage::FillMessage(m_jobConflicts == 1 ? kMsgOneConflict : kMsgConflicts,
+                                       {std::to_string(m_jobConflicts)});
+    return status;
 }
 
 void TJobExec::ClearLeftovers(const TJobInfo& job)
@@ -167,14 +178,16 @@ void TJobExec::ClearLeftovers(const TJobInfo& job)
     }
 }
 
-void TJobExec::ExecuteOne(TJobInfo& job, TCopyCommand& command, int& failed)
+void TJobExec::ExecuteOne(TJobInfo& job, const storage::LastLogIndex& lastLog,
+                          TCopyCommand& command, int& failed)
 {
     m_context.LastError = trOk;
     const TCommandOutcome outcome = ExecuteCommand(command, m_context);
     const bool succeeded = outcome.Succeeded;
     const std::string result =
-        succeeded ? SuccessText(command)
-                  : FailureText(command, m_context.LastError, outcome.CreationFailed);
+        succeeded                  ? SuccessText(command)
+        : outcome.ChangedSincePlan ? common::GetStr(kMsgChangedSincePlan)
+                                   : FailureText(command, m_context.LastError, outcome.CreationFailed);
     const std::string line = m_recorder.AddCommand(job.Name, SessionLogPathText(command), result);
     if (!succeeded)
         m_recorder.AddError(ErrorLinePath(command, outcome.CreationFailed), result);
@@ -189,13 +202,42 @@ void TJobExec::ExecuteOne(TJobInfo& job, TCopyCommand& command, int& failed)
         ++failed;
         ++m_summary.CommandsFailed;
     }
-    if (IsRecordedKind(command.Kind)) {
+    if (outcome.ChangedSincePlan) {
+        // Decided by the next run, as if this one had not planned it.
+        const int32_t index = lastLog.Find(command.RelName);
+        if (index >= 0)
+            job.NewLog.push_back(job.LastLog[static_cast<size_t>(index)]);
+    } else if (IsRecordedKind(command.Kind)) {
         TLogData entry;
         entry.Name = command.RelName;
         entry.Time = RecordedTime(command, succeeded);
+        if (succeeded) {
+            entry.PCSize = m_context.Landed.PCSize;
+            entry.CeSize = m_context.Landed.CeSize;
+            if (m_context.Landed.HasPCTime)
+                entry.Time = m_context.Landed.PCTime; // what the PC now holds
+        }
         job.NewLog.push_back(std::move(entry));
     }
     m_observer.CommandFinished(job.Name, command, succeeded, line);
+    if (succeeded && !outcome.ConflictCopy.empty())
+        ReportConflict(job, command, outcome.ConflictCopy);
+}
+
+void TJobExec::ReportConflict(const TJobInfo& job, const TCopyCommand& command,
+                              const std::string& keptAs)
+{
+    ++m_jobConflicts;
+    ++m_summary.Conflicts;
+    const bool pcWon = command.Kind == ckCopyToCE || command.Kind == ckConvertToCE;
+    const std::string& loser = pcWon ? command.CePath : command.PCPath;
+    const std::string text =
+        storage::FillMessage(kMsgConflictKept, {pcWon ? storage::kSidePc : storage::kSideCe, keptAs});
+    const std::string line =
+        m_recorder.AddCommand(job.Name, storage::TransferPathText(loser, keptAs), text);
+    if (m_options.DetailShow)
+        m_observer.MarkDetailConflict(command.DetailIndex);
+    m_observer.RunNotice(job.Name, line);
 }
 
 void TJobExec::ReportPlanIssues(TJobInfo& job, int& failed)

@@ -55,6 +55,7 @@ PcFolderListing::PcFolderListing(const std::string& folder)
         PcEntry& entry = m_entries.emplace_back();
         entry.Name = name;
         entry.LastWriteTime = TimespecToFileTime(info.st_mtim);
+        entry.Size = static_cast<uint64_t>(info.st_size);
         if (S_ISLNK(info.st_mode)) {
             struct stat target
             {

@@ -21,6 +21,7 @@ struct PcEntry
     // job's folders is reached through it and nothing is deleted because of it.
     bool LeftAlone = false;
     ce::FILETIME LastWriteTime{};
+    uint64_t Size = 0;
 };
 
 class PcFolderListing final

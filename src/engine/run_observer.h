@@ -73,6 +73,9 @@ public:
     virtual void SelectDetailRow(int index) = 0;
     virtual void MarkDetailDone(int index) = 0;
     virtual void MarkDetailFailed(int index) = 0;
+    // The row's copy won a conflict; the other side's file was kept under a conflict name.
+    // By default a done mark.
+    virtual void MarkDetailConflict(int index);
     virtual void CloseDetailView() = 0;
 
     // Shows the question before a job without waiting for the answer (message 1219 with the

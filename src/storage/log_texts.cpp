@@ -25,6 +25,10 @@ enum : int {
     kDeleteCe = 14,
     kDeletePc = 15,
     kStopped = 16,
+    kSourceChanged = 17,
+    kChangedSincePlan = 18,
+    kNoTrash = 19,
+    kTooLarge = 20,
 };
 
 // Command kinds.
@@ -53,6 +57,10 @@ enum : int {
     kMsgTempFile = 1065,
     kMsgRapiRestart = 1096,
     kMsgMoved = 1107,
+    kMsgChangedSincePlan = 1283,
+    kMsgSourceChanged = 1284,
+    kMsgNoTrash = 1285,
+    kMsgTooLarge = 1286,
     kMsgDeleteFailed = 1203,
     kMsgMakeDirFailed = 1204,
     kMsgOpenFailed = 1205,
@@ -162,6 +170,14 @@ std::string GetReason(int direction, int code)
         return FillMessage(kMsgDeleteFailed, {kSidePc});
     case kStopped:
         return common::GetStr(kMsgStopped);
+    case kSourceChanged:
+        return common::GetStr(kMsgSourceChanged);
+    case kChangedSincePlan:
+        return common::GetStr(kMsgChangedSincePlan);
+    case kNoTrash:
+        return common::GetStr(kMsgNoTrash);
+    case kTooLarge:
+        return common::GetStr(kMsgTooLarge);
     case kNoTempFolder:
     default:
         return {};

@@ -177,7 +177,9 @@ const PcRow kPcRows[] = {
     {"CopyToPcKeepsPcOnlyFolder", 2, 1, true, kT0, false, {}, ckNone},
     {"TwoWayNewPcFile", 0, 0, false, kT0, false, {}, ckCopyToCE},
     {"TwoWayNewPcFolder", 0, 0, true, kT0, false, {}, ckMakeDirCE},
-    {"TwoWayFileDeletedOnDevice", 0, 0, false, kT4, true, kT0, ckDeletePC},
+    {"TwoWayFileDeletedOnDevice", 0, 0, false, kT0, true, kT0, ckDeletePC},
+    // The PC keeps its own times exactly: a PC time that moved at all is a change.
+    {"TwoWayFileTouchedOnPcAfterDeletionOnDevice", 0, 0, false, kT4, true, kT0, ckCopyToCE},
     {"TwoWayFolderDeletedOnDevice", 0, 0, true, kT5, true, kT0, ckRemoveDirPC},
     {"TwoWayFileChangedAfterDeletion", 0, 0, false, kT6, true, kT0, ckCopyToCE},
     {"TwoWayFolderChangedAfterDeletion", 0, 0, true, kT6, true, kT0, ckMakeDirCE},
