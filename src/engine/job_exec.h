@@ -139,8 +139,11 @@ private:
     void SaveJobStatus(const TJobInfo& job);
     void SaveErrorLog(const TJobInfo& job);
     std::string ResultStatus(int failed) const;
-    // Deletes (or puts back) the temporary files of interrupted copies the plan met.
-    void ClearLeftovers(const TJobInfo& job);
+    // Deletes (or puts back) the temporary files of interrupted copies the plan met; true when
+    // a file was put back.
+    bool ClearLeftovers(const TJobInfo& job);
+    // Plans the job anew on the folders as they are now.
+    bool PlanAgain(int row, TJobInfo& job);
     void EndSession(bool forced);
     bool StopForced();
     void StopJob();

@@ -5,6 +5,7 @@
 #include "common/messages.h"
 #include "device/ce_api.h"
 #include "device/device_fs.h"
+#include "common/path_names.h"
 #include "device/rapi_func.h"
 #include "engine/run_observer.h"
 #include "engine/transfer.h"
@@ -58,13 +59,59 @@ bool ClearLeftover(const TLeftover& leftover, device::TRapiFunc& api)
 
 } // namespace
 
+namespace {
+
+bool SameOrBelowPc(const std::string& path, const std::string& folder)
+{
+    const std::string base = common::ExcludeTrailingPcSeparator(folder);
+    return path == base || (path.size() > base.size() && path.compare(0, base.size(), base) == 0 &&
+                            path[base.size()] == '/');
+}
+
+// Jobs whose folders lie one in the other on either side: what the first does changes what
+// the second sees.
+bool Overlap(const TJobInfo& a, const TJobInfo& b)
+{
+    const std::string pcA = common::ExcludeTrailingPcSeparator(a.PCFolder);
+    const std::string pcB = common::ExcludeTrailingPcSeparator(b.PCFolder);
+    const std::string ceA = a.CeFolder == "\\" ? std::string() : a.CeFolder;
+    const std::string ceB = b.CeFolder == "\\" ? std::string() : b.CeFolder;
+    return SameOrBelowPc(pcA, pcB) || SameOrBelowPc(pcB, pcA) ||
+           common::IsSameOrBelowDevicePath(ceA, ceB) || common::IsSameOrBelowDevicePath(ceB, ceA);
+}
+
+} // namespace
+
 bool TJobExec::ExecuteJobs()
 {
     int allDone = 0;
+    std::vector<const TJobInfo*> executed;
     for (auto& [row, job] : m_jobs) {
+        bool nested = false;
+        for (const TJobInfo* before : executed)
+            nested = nested || Overlap(*before, job);
+        if (nested && !PlanAgain(row, job))
+            return false;
         if (!ExecuteJob(row, job, allDone))
             return false;
+        executed.push_back(&job);
     }
+    return true;
+}
+
+bool TJobExec::PlanAgain(int row, TJobInfo& job)
+{
+    const int before = static_cast<int>(job.Commands.size());
+    job.Commands.clear();
+    job.NewLog.clear();
+    job.PlanIssues.clear();
+    job.Leftovers.clear();
+    job.HeldKeys.clear();
+    SelectJobRow(row);
+    if (!PlanJob(job))
+        return false;
+    SortPlan(job.Commands);
+    m_totalCommands += static_cast<int>(job.Commands.size()) - before;
     return true;
 }
 
@@ -91,6 +138,10 @@ bool TJobExec::ExecuteJob(int row, TJobInfo& job, int& allDone)
     }
     SelectJobRow(row);
 
+    // A file set aside by a copy that was cut off is back before the plan is carried out, and
+    // the plan then decides it with the rest.
+    if (ClearLeftovers(job) && !PlanAgain(row, job))
+        return false;
     const int total = static_cast<int>(job.Commands.size());
     if (!PassesMassDeleteGuard(row, job))
         return true;
@@ -112,7 +163,6 @@ bool TJobExec::ExecuteJob(int row, TJobInfo& job, int& allDone)
         }
     }
 
-    ClearLeftovers(job);
     int done = 0;
     int failed = 0;
     m_jobConflicts = 0;
@@ -164,11 +214,13 @@ std::string TJobExec::ResultStatus(int failed) const
     return status;
 }
 
-void TJobExec::ClearLeftovers(const TJobInfo& job)
+bool TJobExec::ClearLeftovers(const TJobInfo& job)
 {
+    bool restored = false;
     for (const TLeftover& leftover : job.Leftovers) {
         if (!ClearLeftover(leftover, m_api))
             continue; // tried again by the next run that meets it
+        restored = restored || !leftover.RestoreTo.empty();
         const int message = leftover.RestoreTo.empty() ? kMsgLeftoverDeleted : kMsgLeftoverRestored;
         const std::string path = leftover.RestoreTo.empty()
                                      ? leftover.Path
@@ -176,6 +228,7 @@ void TJobExec::ClearLeftovers(const TJobInfo& job)
         const std::string line = m_recorder.AddCommand(job.Name, path, common::GetStr(message));
         m_observer.RunNotice(job.Name, line);
     }
+    return restored;
 }
 
 void TJobExec::ExecuteOne(TJobInfo& job, const storage::LastLogIndex& lastLog,
