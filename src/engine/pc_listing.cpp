@@ -1,5 +1,6 @@
 #include "engine/pc_listing.h"
 
+#include "common/device_case.h"
 #include "common/text_utils.h"
 #include "engine/file_times.h"
 
@@ -15,7 +16,7 @@ namespace {
 
 bool CaseLess(const std::string& a, const std::string& b)
 {
-    return common::CompareTextAsciiNoCase(a, b) < 0;
+    return common::CompareTextDeviceCase(a, b) < 0;
 }
 
 } // namespace
@@ -92,7 +93,7 @@ PcFolderListing::CaseGroup(const std::string& name) const
             return CaseLess(m_entries[index].Name, key);
         });
     const uint32_t* last = first;
-    while (last != end && common::SameTextAsciiNoCase(m_entries[*last].Name, name))
+    while (last != end && common::SameTextDeviceCase(m_entries[*last].Name, name))
         ++last;
     return {first, last};
 }
@@ -119,6 +120,15 @@ size_t PcFolderListing::CaseGroupSize(const std::string& name) const
 {
     const auto [first, last] = CaseGroup(name);
     return static_cast<size_t>(last - first);
+}
+
+std::vector<const PcEntry*> PcFolderListing::CaseGroupEntries(const std::string& name) const
+{
+    const auto [first, last] = CaseGroup(name);
+    std::vector<const PcEntry*> entries;
+    for (const uint32_t* at = first; at != last; ++at)
+        entries.push_back(&m_entries[*at]);
+    return entries;
 }
 
 std::vector<const PcEntry*> PcFolderListing::FoldersInCaseOrder() const

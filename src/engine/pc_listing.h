@@ -38,13 +38,15 @@ public:
     // In byte order of their names, so that runs are repeatable.
     const std::vector<PcEntry>& Entries() const { return m_entries; }
 
-    // The entry named name without regard to ASCII case: the exact spelling when present,
+    // The entry named name without regard to letter case as the device folds it: the exact spelling when present,
     // else the first in byte order; null when there is none.
     const PcEntry* Find(const std::string& name) const;
     // The first entry in byte order among those named name without regard to case.
     const PcEntry* FirstOfCaseGroup(const std::string& name) const;
     // How many entries share the name without regard to case.
     size_t CaseGroupSize(const std::string& name) const;
+    // Those entries, in byte order.
+    std::vector<const PcEntry*> CaseGroupEntries(const std::string& name) const;
     // The folders (not links to folders), in the order the device lists them: by name without
     // regard to case.
     std::vector<const PcEntry*> FoldersInCaseOrder() const;

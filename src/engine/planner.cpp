@@ -1,5 +1,6 @@
 #include "engine/planner.h"
 
+#include "common/device_case.h"
 #include "common/path_names.h"
 #include "common/text_utils.h"
 #include "device/rapi_func.h"
@@ -376,7 +377,7 @@ private:
         const std::string originalPath = common::JoinDevicePath(ceDir, original);
         bool present = false;
         const bool listed = device.List(originalPath, [&](const DeviceEntry& entry) {
-            present = present || common::SameTextAsciiNoCase(entry.Name, original);
+            present = present || common::SameTextDeviceCase(entry.Name, original);
             return true;
         });
         if (!listed)
@@ -438,6 +439,10 @@ private:
 
         // The counterpart, spelled as the PC has it when it is there.
         const PcEntry* counterpart = pcEntries != nullptr ? pcEntries->Find(pcName) : nullptr;
+        if (counterpart != nullptr && pcEntries->CaseGroupSize(pcName) > 1) {
+            HoldTwins(*pcEntries, pcDir.Path, pcName, key);
+            return true;
+        }
         if (counterpart != nullptr && counterpart->LeftAlone) {
             HoldLeftAlone(common::JoinPcPath(pcDir.Path, counterpart->Name), key);
             return true;
@@ -524,14 +529,16 @@ private:
         return PassResult::Done;
     }
 
-    // The entry of a group of names equal but for letter case that the device keeps: the one
-    // the device pass matched, else the first.
-    const PcEntry* CaseWinner(const PcFolderListing& listing, const std::string& relName,
-                              const std::string& name) const
+    // PC names equal as the device folds case: the device can keep only one, so neither is
+    // touched on either side; each twin after the first is one failed item, every run.
+    void HoldTwins(const PcFolderListing& listing, const std::string& pcDir,
+                   const std::string& name, const std::string& key)
     {
-        if (const auto seen = m_seenKeys.Find(relName))
-            return listing.Find(common::DeviceFileName(std::string(*seen)));
-        return listing.FirstOfCaseGroup(name);
+        const std::vector<const PcEntry*> twins = listing.CaseGroupEntries(name);
+        for (size_t i = 1; i < twins.size(); ++i)
+            Report(TPlanIssueKind::CaseCollision, common::JoinPcPath(pcDir, twins[i]->Name),
+                   common::JoinPcPath(pcDir, twins[0]->Name));
+        Hold(key);
     }
 
     bool PcItem(const PcFolderListing& listing, const std::string& pcDir, const std::string& relDir,
@@ -562,12 +569,8 @@ private:
             return true;
         }
         if (listing.CaseGroupSize(name) > 1) {
-            const PcEntry* winner = CaseWinner(listing, relName, name);
-            if (winner != nullptr && winner != &entry) {
-                Report(TPlanIssueKind::CaseCollision, pcPath,
-                       common::JoinPcPath(pcDir, winner->Name));
-                return true;
-            }
+            HoldTwins(listing, pcDir, name, relName);
+            return true;
         }
         if (entry.LeftAlone) {
             if (!m_seenKeys.Contains(relName))

@@ -1,5 +1,6 @@
 #include "storage/last_record.h"
 
+#include "common/device_case.h"
 #include "common/text_utils.h"
 #include "storage/ini_file.h"
 #include "storage/job_file.h"
@@ -180,12 +181,12 @@ LastLogIndex::LastLogIndex(const std::vector<TLogData>& list)
 {
     m_byName.reserve(list.size());
     for (size_t i = 0; i < list.size(); ++i)
-        m_byName.emplace(common::AsciiLower(list[i].Name), static_cast<int32_t>(i));
+        m_byName.emplace(common::DeviceFoldCase(list[i].Name), static_cast<int32_t>(i));
 }
 
 int32_t LastLogIndex::Find(const std::string& name) const
 {
-    const auto it = m_byName.find(common::AsciiLower(name));
+    const auto it = m_byName.find(common::DeviceFoldCase(name));
     return it == m_byName.end() ? -1 : it->second;
 }
 

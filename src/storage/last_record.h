@@ -62,7 +62,7 @@ std::string LastRecordPath(const std::string& jobFilePath);
 // FILETIME -> the calendar value, without time-zone conversion.
 double FileTimeToDateTime(const ce::FILETIME& time);
 
-// Constant-time look-ups by name (ASCII case ignored, first entry wins). Built once per job.
+// Constant-time look-ups by name (letter case ignored as the device folds it, first entry wins). Built once per job.
 class LastLogIndex final
 {
 public:

@@ -222,6 +222,48 @@ const TrustRow kRows[] = {
          const ProcessResult third = t.Run({"pda:docs"});
          EXPECT_THAT(third.Out, HasSubstr("0 command(s) executed"));
      }},
+    {"PcTwinsByTheDevicesFoldingFailAndNeitherIsTouched",
+     [](RunTrustTest& t) { t.Write(t.Pc("docs", "ok.txt"), "x", kT); },
+     [](RunTrustTest& t) {
+         t.Write(t.Pc("docs", "\xC3\x89t\xC3\xA9.txt"), "upper", kT);  // Été.txt
+         t.Write(t.Pc("docs", "\xC3\xA9t\xC3\xA9.txt"), "lower", kT);  // été.txt
+     },
+     [](RunTrustTest& t, const ProcessResult& r) {
+         EXPECT_EQ(r.ExitCode, 1) << r.Out << r.Err;
+         EXPECT_THAT(r.Out, HasSubstr("1 item(s) refused"));
+         EXPECT_THAT(t.Files(t.Dev("docs")), ElementsAre("ok.txt"));
+         EXPECT_EQ(t.Read(t.Pc("docs", "\xC3\x89t\xC3\xA9.txt")), "upper");
+         EXPECT_EQ(t.Read(t.Pc("docs", "\xC3\xA9t\xC3\xA9.txt")), "lower");
+         const ProcessResult third = t.Run({"pda:docs"});
+         EXPECT_THAT(third.Out, HasSubstr("1 item(s) refused"));
+         EXPECT_THAT(t.Files(t.Dev("docs")), ElementsAre("ok.txt"));
+     }},
+    {"CounterpartFoundByTheDevicesFoldingBeyondAscii",
+     [](RunTrustTest& t) { t.Write(t.Pc("docs", "\xC3\x9C" "bersicht.txt"), "pc", kT); },
+     [](RunTrustTest& t) {
+         // The device copy is renamed to lower case there and edited.
+         fs::rename(t.Dev("docs", "\xC3\x9C" "bersicht.txt"), t.Dev("docs", "\xC3\xBC" "bersicht.txt"));
+         t.Write(t.Dev("docs", "\xC3\xBC" "bersicht.txt"), "device edit", kT + kHour);
+     },
+     [](RunTrustTest& t, const ProcessResult& r) {
+         EXPECT_EQ(r.ExitCode, 0) << r.Out << r.Err;
+         EXPECT_EQ(t.Files(t.Pc("docs")).size(), 1u);
+         EXPECT_EQ(t.Files(t.Dev("docs")).size(), 1u);
+         EXPECT_EQ(t.Read(t.Pc("docs", "\xC3\x9C" "bersicht.txt")), "device edit");
+         const ProcessResult third = t.Run({"pda:docs"});
+         EXPECT_THAT(third.Out, HasSubstr("0 command(s) executed"));
+     }},
+    {"FolderRenamedOnlyInCaseKeepsTheUsersSpelling",
+     [](RunTrustTest& t) { t.Write(t.Pc("docs", "Folder/a.txt"), "a", kT); },
+     [](RunTrustTest& t) { fs::rename(t.Pc("docs", "Folder"), t.Pc("docs", "FOLDER")); },
+     [](RunTrustTest& t, const ProcessResult& r) {
+         EXPECT_EQ(r.ExitCode, 0) << r.Out << r.Err;
+         EXPECT_THAT(t.Files(t.Pc("docs")), ElementsAre("FOLDER/a.txt"));
+         const ProcessResult third = t.Run({"pda:docs"});
+         EXPECT_EQ(third.ExitCode, 0) << third.Out;
+         EXPECT_THAT(t.Files(t.Pc("docs")), ElementsAre("FOLDER/a.txt"));
+         EXPECT_EQ(t.Files(t.Dev("docs")).size(), 1u);
+     }},
     {"NamesThatAreNotUtf8AreEscapedInTheLogs",
      [](RunTrustTest& t) { t.Write(t.Pc("docs", "ok.txt"), "x", kT); },
      [](RunTrustTest& t) { t.Write(t.Pc("docs", "caf\xE9.txt"), "latin-1 name", kT); },
