@@ -254,15 +254,23 @@ const TrustRow kRows[] = {
          EXPECT_THAT(third.Out, HasSubstr("0 command(s) executed"));
      }},
     {"FolderRenamedOnlyInCaseKeepsTheUsersSpelling",
-     [](RunTrustTest& t) { t.Write(t.Pc("docs", "Folder/a.txt"), "a", kT); },
-     [](RunTrustTest& t) { fs::rename(t.Pc("docs", "Folder"), t.Pc("docs", "FOLDER")); },
+     [](RunTrustTest& t) {
+         t.Write(t.Pc("docs", "\xC3\x84rger/a.txt"), "a", kT); // Ärger
+         t.Write(t.Pc("docs", "\xC3\x84rger/b.txt"), "b", kT);
+         storage::IniFile(t.JobFile("docs")).WriteBool("JobData", "PCRecycle", true);
+     },
+     [](RunTrustTest& t) {
+         fs::rename(t.Pc("docs", "\xC3\x84rger"), t.Pc("docs", "\xC3\xA4rger")); // ärger
+     },
      [](RunTrustTest& t, const ProcessResult& r) {
          EXPECT_EQ(r.ExitCode, 0) << r.Out << r.Err;
-         EXPECT_THAT(t.Files(t.Pc("docs")), ElementsAre("FOLDER/a.txt"));
+         EXPECT_THAT(r.Out, HasSubstr("0 command(s) executed"));
          const ProcessResult third = t.Run({"pda:docs"});
          EXPECT_EQ(third.ExitCode, 0) << third.Out;
-         EXPECT_THAT(t.Files(t.Pc("docs")), ElementsAre("FOLDER/a.txt"));
-         EXPECT_EQ(t.Files(t.Dev("docs")).size(), 1u);
+         EXPECT_THAT(t.Files(t.Pc("docs")),
+                     ElementsAre("\xC3\xA4rger/a.txt", "\xC3\xA4rger/b.txt"));
+         EXPECT_EQ(t.Files(t.Dev("docs")).size(), 2u);
+         EXPECT_FALSE(t.Exists(t.Path("xdg/Trash/files")));
      }},
     {"NamesThatAreNotUtf8AreEscapedInTheLogs",
      [](RunTrustTest& t) { t.Write(t.Pc("docs", "ok.txt"), "x", kT); },
