@@ -34,6 +34,7 @@ class RecycleBin;
 namespace tervane::engine {
 
 class RunObserver;
+struct PauseConflict;
 
 struct JobExecOptions
 {
@@ -132,7 +133,10 @@ private:
                     int& failed);
     void ReportConflict(const TJobInfo& job, const TCopyCommand& command,
                         const std::string& keptAs);
-    bool AskBeforeJob(const TJobInfo& job, int itemCount);
+    // The question before the job; true to go on. The user's choices for its conflicts are
+    // applied to the plan.
+    bool AskBeforeJob(TJobInfo& job, int itemCount);
+    void ApplyConflictChoices(TJobInfo& job, const std::vector<PauseConflict>& choices);
     bool PassesMassDeleteGuard(int row, const TJobInfo& job);
     // The job's last record and status; false (reported) when they could not be written.
     bool SaveJobResult(int row, TJobInfo& job);

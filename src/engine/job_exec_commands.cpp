@@ -142,7 +142,7 @@ bool TJobExec::ExecuteJob(int row, TJobInfo& job, int& allDone)
     // the plan then decides it with the rest.
     if (ClearLeftovers(job) && !PlanAgain(row, job))
         return false;
-    const int total = static_cast<int>(job.Commands.size());
+    int total = static_cast<int>(job.Commands.size());
     if (!PassesMassDeleteGuard(row, job))
         return true;
     if (job.DialogImmediatelyBefore && total > 0) {
@@ -161,6 +161,10 @@ bool TJobExec::ExecuteJob(int row, TJobInfo& job, int& allDone)
             }
             return true;
         }
+        // Conflicts the user chose to skip are out of the plan.
+        const int skipped = total - static_cast<int>(job.Commands.size());
+        m_totalCommands -= skipped;
+        total -= skipped;
     }
 
     int done = 0;
@@ -307,9 +311,16 @@ void TJobExec::ReportPlanIssues(TJobInfo& job, int& failed)
     }
 }
 
-bool TJobExec::AskBeforeJob(const TJobInfo& job, int itemCount)
+bool TJobExec::AskBeforeJob(TJobInfo& job, int itemCount)
 {
     PauseAnswer answer;
+    for (const TCopyCommand& command : job.Commands) {
+        if (command.Conflict)
+            answer.Conflicts.push_back({command.RelName, command.PCPath, command.CePath,
+                                        command.PCSeen.Time, command.CeSeen.Time,
+                                        IsToDevice(command.Kind) ? TConflictChoice::PcWins
+                                                                 : TConflictChoice::DeviceWins});
+    }
     answer.DialogOpen.store(true);
     answer.Accepted.store(false);
     m_observer.OpenPauseDialog(job.Name, itemCount, answer);
@@ -327,7 +338,38 @@ bool TJobExec::AskBeforeJob(const TJobInfo& job, int itemCount)
         m_sleeper.SleepMs(kPausePollMs);
     }
     m_observer.DestroyPauseDialog();
-    return answer.Accepted.load();
+    const bool accepted = answer.Accepted.load();
+    if (accepted)
+        ApplyConflictChoices(job, answer.Conflicts);
+    return accepted;
+}
+
+void TJobExec::ApplyConflictChoices(TJobInfo& job, const std::vector<PauseConflict>& choices)
+{
+    size_t next = 0;
+    const storage::LastLogIndex lastLog(job.LastLog);
+    std::vector<TCopyCommand> kept;
+    kept.reserve(job.Commands.size());
+    for (TCopyCommand& command : job.Commands) {
+        if (!command.Conflict || next >= choices.size()) {
+            kept.push_back(std::move(command));
+            continue;
+        }
+        const TConflictChoice choice = choices[next++].Choice;
+        if (choice == TConflictChoice::Skip) {
+            // Left as it is on both sides: the record keeps what it had for it.
+            const int32_t index = lastLog.Find(command.RelName);
+            if (index >= 0)
+                job.NewLog.push_back(job.LastLog[static_cast<size_t>(index)]);
+            continue;
+        }
+        const bool toDevice = choice == TConflictChoice::PcWins;
+        if (toDevice != IsToDevice(command.Kind))
+            TurnConflict(command, job);
+        kept.push_back(std::move(command));
+    }
+    job.Commands = std::move(kept);
+    SortPlan(job.Commands);
 }
 
 } // namespace tervane::engine

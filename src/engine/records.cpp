@@ -64,6 +64,31 @@ bool ReadRecordFor(const TJobInfo& job, const storage::IniFile& jobFile,
     return read;
 }
 
+bool IsToDevice(TCommandKind kind)
+{
+    return kind == ckCopyToCE || kind == ckConvertToCE;
+}
+
+void TurnConflict(TCopyCommand& command, const TJobInfo& job)
+{
+    const bool wasToDevice = IsToDevice(command.Kind);
+    command.Filter.clear();
+    command.Kind = wasToDevice ? ckCopyToPC : ckCopyToCE;
+    const std::string extension = common::PcFileName(command.PCPath);
+    const size_t dot = extension.rfind('.');
+    const std::string pcExt = dot == std::string::npos ? std::string() : extension.substr(dot);
+    for (const TFilter& filter : job.Filters) {
+        if (!common::SameTextAsciiNoCase(pcExt, filter.PCExt))
+            continue;
+        const std::string& id = wasToDevice ? filter.CeToPCFilter : filter.PCToCeFilter;
+        if (!id.empty()) {
+            command.Kind = wasToDevice ? ckConvertToPC : ckConvertToCE;
+            command.Filter = id;
+        }
+        break;
+    }
+}
+
 TRecycleSetting RecycleSettingOf(const TCopyCommand& command)
 {
     return {command.PCRecycle, command.CeRecycle, command.CeRecycleFolder};

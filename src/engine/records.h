@@ -243,6 +243,12 @@ ce::FILETIME U64ToFileTime(uint64_t value);
 // 30 December 1899 00:00:00.000: the time a failed item is recorded with.
 constexpr uint64_t kCalendarZeroFileTime = 94353120000000000ULL;
 
+// Copies and converts towards the device (kinds 6 and 8).
+bool IsToDevice(TCommandKind kind);
+// A conflict's command the other way round: the other side wins. A converted type takes the
+// job's filter for the new direction, or becomes a plain copy without one.
+void TurnConflict(TCopyCommand& command, const TJobInfo& job);
+
 // Sorts a plan for execution: by kind, then by PC path without regard to case; folder removals
 // and folder moves deepest first.
 void SortPlan(std::vector<TCopyCommand>& commands);

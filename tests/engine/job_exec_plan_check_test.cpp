@@ -105,3 +105,74 @@ INSTANTIATE_TEST_SUITE_P(Rows, PlanCheckTest, testing::ValuesIn(kPlanCheckRows),
 
 } // namespace
 } // namespace tervane::engine::test
+
+namespace tervane::engine::test {
+namespace {
+
+// A conflict shown in the question before the job, decided by the user's choice.
+struct ConflictChoiceRow
+{
+    const char* intent;
+    TConflictChoice choice;
+    const char* pcAfter;
+    const char* deviceAfter;
+    int keptCopies; // conflict copies made
+};
+
+void PrintTo(const ConflictChoiceRow& row, std::ostream* out)
+{
+    *out << row.intent;
+}
+
+class ConflictChoiceTest : public JobExecTest,
+                           public testing::WithParamInterface<ConflictChoiceRow>
+{
+};
+
+TEST_P(ConflictChoiceTest, TheUsersChoiceDecides)
+{
+    const ConflictChoiceRow& row = GetParam();
+    AddJob("docs", [](storage::JobSettings& s) { s.DialogImmediatelyBefore = true; });
+    const std::string pc = PcDir("docs") + "/a.txt";
+    const std::string dev = DevDir("docs") + "/a.txt";
+    WriteFile(pc, "first");
+    SetTime(pc, At(9, 0, 0));
+    WriteFile(PcDir("docs") + "/other.txt", "other");
+    Run();
+    WriteFile(dev, "device edit");
+    SetTime(dev, At(10, 0, 0));
+    WriteFile(pc, "pc edit");
+    SetTime(pc, At(11, 0, 0)); // newer: the rule lets the PC win
+    std::vector<PauseConflict> shown;
+    m_observer.OnPause = [&](PauseAnswer& answer) {
+        shown = answer.Conflicts;
+        for (PauseConflict& conflict : answer.Conflicts)
+            conflict.Choice = row.choice;
+        answer.Accepted = true;
+        answer.DialogOpen = false;
+    };
+
+    const RunSummary summary = Run();
+
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].RelName, "a.txt");
+    EXPECT_EQ(shown[0].Choice, TConflictChoice::PcWins);
+    EXPECT_EQ(ReadFile(pc), row.pcAfter);
+    EXPECT_EQ(ReadFile(dev), row.deviceAfter);
+    EXPECT_EQ(summary.Conflicts, row.keptCopies);
+    EXPECT_EQ(summary.CommandsFailed, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, ConflictChoiceTest,
+    testing::Values(
+        ConflictChoiceRow{"PcWins", TConflictChoice::PcWins, "pc edit", "pc edit", 1},
+        ConflictChoiceRow{"DeviceWins", TConflictChoice::DeviceWins, "device edit", "device edit",
+                          1},
+        ConflictChoiceRow{"Skip", TConflictChoice::Skip, "pc edit", "device edit", 0}),
+    [](const testing::TestParamInfo<ConflictChoiceRow>& info) {
+        return std::string(info.param.intent);
+    });
+
+} // namespace
+} // namespace tervane::engine::test
