@@ -104,31 +104,60 @@ std::string DeviceFoldCase(std::string_view utf8)
 {
     if (IsAscii(utf8))
         return AsciiLower(std::string(utf8));
-    std::string out;
-    out.reserve(utf8.size());
-    for (size_t pos = 0; pos < utf8.size();) {
+    // Folding keeps each character's length in bytes, so the copy is folded in place.
+    std::string out(utf8);
+    for (size_t pos = 0; pos < out.size();) {
+        const size_t start = pos;
         char32_t cp = 0;
-        if (!DecodeUtf8(utf8, pos, cp)) {
-            out += utf8[pos++]; // not UTF-8: kept as it is
+        if (!DecodeUtf8(out, pos, cp)) {
+            ++pos; // not UTF-8: kept as it is
             continue;
         }
-        AppendUtf8(out, DeviceFoldCodePoint(cp));
+        const char32_t folded = DeviceFoldCodePoint(cp);
+        if (folded == cp)
+            continue;
+        std::string encoded;
+        AppendUtf8(encoded, folded);
+        out.replace(start, encoded.size(), encoded);
     }
     return out;
 }
+
+namespace {
+
+// The units texts are ordered by: folded code points, and bytes that are not UTF-8 after all
+// of them. Equal unit sequences are exactly equal folded texts.
+char32_t NextUnit(std::string_view text, size_t& pos)
+{
+    char32_t cp = 0;
+    if (DecodeUtf8(text, pos, cp))
+        return DeviceFoldCodePoint(cp);
+    return 0x110000 + static_cast<unsigned char>(text[pos++]);
+}
+
+} // namespace
 
 bool SameTextDeviceCase(std::string_view a, std::string_view b)
 {
     if (IsAscii(a) && IsAscii(b))
         return SameTextAsciiNoCase(a, b);
-    return DeviceFoldCase(a) == DeviceFoldCase(b);
+    return CompareTextDeviceCase(a, b) == 0;
 }
 
 int CompareTextDeviceCase(std::string_view a, std::string_view b)
 {
     if (IsAscii(a) && IsAscii(b))
         return CompareTextAsciiNoCase(a, b);
-    return DeviceFoldCase(a).compare(DeviceFoldCase(b));
+    size_t i = 0, j = 0;
+    while (i < a.size() && j < b.size()) {
+        const char32_t x = NextUnit(a, i);
+        const char32_t y = NextUnit(b, j);
+        if (x != y)
+            return x < y ? -1 : 1;
+    }
+    if (i < a.size())
+        return 1;
+    return j < b.size() ? -1 : 0;
 }
 
 } // namespace tervane::common

@@ -14,7 +14,8 @@ char32_t DeviceFoldCodePoint(char32_t c);
 std::string DeviceFoldCase(std::string_view utf8);
 // DeviceFoldCase(a) == DeviceFoldCase(b), without building folded copies for ASCII texts.
 bool SameTextDeviceCase(std::string_view a, std::string_view b);
-// The order of the folded texts.
+// An order of texts by their folded characters (ASCII texts as CompareTextAsciiNoCase orders
+// them); 0 exactly when SameTextDeviceCase.
 int CompareTextDeviceCase(std::string_view a, std::string_view b);
 
 } // namespace tervane::common

@@ -12,15 +12,6 @@
 
 namespace tervane::engine {
 
-namespace {
-
-bool CaseLess(const std::string& a, const std::string& b)
-{
-    return common::CompareTextDeviceCase(a, b) < 0;
-}
-
-} // namespace
-
 PcFolderListing::PcFolderListing(const std::string& folder)
 {
     DIR* dir = ::opendir(folder.c_str());
@@ -76,11 +67,13 @@ PcFolderListing::PcFolderListing(const std::string& folder)
     std::sort(m_entries.begin(), m_entries.end(),
               [](const PcEntry& a, const PcEntry& b) { return a.Name < b.Name; });
     m_byCase.resize(m_entries.size());
-    for (size_t i = 0; i < m_entries.size(); ++i)
+    m_folded.resize(m_entries.size());
+    for (size_t i = 0; i < m_entries.size(); ++i) {
         m_byCase[i] = static_cast<uint32_t>(i);
-    std::stable_sort(m_byCase.begin(), m_byCase.end(), [&](uint32_t a, uint32_t b) {
-        return CaseLess(m_entries[a].Name, m_entries[b].Name);
-    });
+        m_folded[i] = common::DeviceFoldCase(m_entries[i].Name);
+    }
+    std::stable_sort(m_byCase.begin(), m_byCase.end(),
+                     [&](uint32_t a, uint32_t b) { return m_folded[a] < m_folded[b]; });
 }
 
 std::pair<const uint32_t*, const uint32_t*>
@@ -88,19 +81,27 @@ PcFolderListing::CaseGroup(const std::string& name) const
 {
     const uint32_t* begin = m_byCase.data();
     const uint32_t* end = begin + m_byCase.size();
+    const std::string key = common::DeviceFoldCase(name);
     const uint32_t* first =
-        std::lower_bound(begin, end, name, [&](uint32_t index, const std::string& key) {
-            return CaseLess(m_entries[index].Name, key);
+        std::lower_bound(begin, end, key, [&](uint32_t index, const std::string& folded) {
+            return m_folded[index] < folded;
         });
     const uint32_t* last = first;
-    while (last != end && common::SameTextDeviceCase(m_entries[*last].Name, name))
+    while (last != end && m_folded[*last] == key)
         ++last;
     return {first, last};
 }
 
 const PcEntry* PcFolderListing::Find(const std::string& name) const
 {
+    size_t groupSize = 0;
+    return Find(name, groupSize);
+}
+
+const PcEntry* PcFolderListing::Find(const std::string& name, size_t& groupSize) const
+{
     const auto [first, last] = CaseGroup(name);
+    groupSize = static_cast<size_t>(last - first);
     if (first == last)
         return nullptr;
     for (const uint32_t* at = first; at != last; ++at) {

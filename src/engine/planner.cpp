@@ -415,7 +415,9 @@ private:
         const std::string relName = JoinRel(relDir, name);
         // A device file whose exact name the PC has is that file's counterpart, never the
         // converted form of another type.
-        const PcEntry* sameName = pcEntries != nullptr ? pcEntries->Find(name) : nullptr;
+        size_t sameNameGroup = 0;
+        const PcEntry* sameName =
+            pcEntries != nullptr ? pcEntries->Find(name, sameNameGroup) : nullptr;
         const TFilter* filter =
             sameName != nullptr && !sameName->IsDir ? nullptr : FilterFor(name, true);
         const std::string convertedName = filter ? ReplaceExtension(name, filter->PCExt) : "";
@@ -438,8 +440,11 @@ private:
             return true;
 
         // The counterpart, spelled as the PC has it when it is there.
-        const PcEntry* counterpart = pcEntries != nullptr ? pcEntries->Find(pcName) : nullptr;
-        if (counterpart != nullptr && pcEntries->CaseGroupSize(pcName) > 1) {
+        size_t twins = sameNameGroup;
+        const PcEntry* counterpart = filter == nullptr ? sameName
+                                     : pcEntries != nullptr ? pcEntries->Find(pcName, twins)
+                                                            : nullptr;
+        if (counterpart != nullptr && twins > 1) {
             HoldTwins(*pcEntries, pcDir.Path, pcName, key);
             return true;
         }

@@ -45,8 +45,10 @@ uint32_t GetLe32(const unsigned char* p)
 
 void PutLe(std::string& out, uint64_t value, int bytes)
 {
+    char field[8];
     for (int i = 0; i < bytes; ++i)
-        out.push_back(static_cast<char>((value >> (8 * i)) & 0xFF));
+        field[i] = static_cast<char>((value >> (8 * i)) & 0xFF);
+    out.append(field, static_cast<size_t>(bytes));
 }
 
 bool ReadFully(int fd, void* buffer, size_t size, off_t offset)
