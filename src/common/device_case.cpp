@@ -118,7 +118,8 @@ std::string DeviceFoldCase(std::string_view utf8)
             continue;
         std::string encoded;
         AppendUtf8(encoded, folded);
-        out.replace(start, encoded.size(), encoded);
+        out.replace(start, pos - start, encoded);
+        pos = start + encoded.size();
     }
     return out;
 }

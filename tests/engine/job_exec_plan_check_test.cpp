@@ -176,3 +176,46 @@ INSTANTIATE_TEST_SUITE_P(
 
 } // namespace
 } // namespace tervane::engine::test
+
+namespace tervane::engine::test {
+namespace {
+
+// The job is pointed at another PC folder while it runs: the record it writes is the old
+// pair's, so the next run plans the new folder as never synchronised and deletes nothing.
+TEST_F(JobExecTest, RecordWrittenDuringAFolderChangeKeepsThePairItWasMadeFor)
+{
+    AddJob("docs", [](storage::JobSettings& s) { s.DialogImmediatelyBefore = true; });
+    for (int i = 0; i < 20; ++i)
+        WriteFile(PcDir("docs") + "/f" + std::to_string(i) + ".txt", "x");
+    const std::string other = m_temp / "other";
+    for (int i = 0; i < 12; ++i)
+        WriteFile(other + "/f" + std::to_string(i) + ".txt", "x");
+    m_observer.OnPause = [&](PauseAnswer& answer) {
+        storage::IniFile(JobFile("docs")).WriteStr("JobData", "PCFolder", other);
+        answer.Accepted = true;
+        answer.DialogOpen = false;
+    };
+    Run();
+    storage::TRecordPair pair;
+    std::vector<TLogData> record;
+    storage::ReadLastLog(record, storage::IniFile(JobFile("docs")), &pair);
+    EXPECT_EQ(pair.PCFolder, PcDir("docs"));
+
+    m_observer.OnPause = [](PauseAnswer& answer) {
+        answer.Accepted = true;
+        answer.DialogOpen = false;
+    };
+    const RunSummary second = Run();
+
+    EXPECT_EQ(second.CommandsFailed, 0);
+    size_t onDevice = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(DevDir("docs")))
+        onDevice += entry.is_regular_file() ? 1 : 0;
+    EXPECT_EQ(onDevice, 20u);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(other),
+                            std::filesystem::directory_iterator()),
+              20);
+}
+
+} // namespace
+} // namespace tervane::engine::test
