@@ -116,7 +116,8 @@ std::string UsageText()
            "  --data-dir DIR   the data directory (else TERVANE_DATA_DIR, else the default)\n"
            "exit codes: 0 all commands succeeded, 1 some failed or a job was refused, 2 bad\n"
            "usage, unknown device or job, unreadable data, 3 device not connected, disconnected\n"
-           "or stopped, 4 another run is active\n";
+           "or stopped, 4 another run is active, 5 nothing failed but both sides had changed\n"
+           "some item (the newer copy won, the other was kept under a conflict name)\n";
 }
 
 } // namespace tervane::run
