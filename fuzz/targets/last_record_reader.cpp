@@ -41,8 +41,8 @@ bool SameEntries(const std::vector<storage::TLogData>& a, const std::vector<stor
         return false;
     for (size_t i = 0; i < a.size(); ++i) {
         if (a[i].Name != b[i].Name || a[i].Time.dwLowDateTime != b[i].Time.dwLowDateTime ||
-            a[i].Time.dwHighDateTime != b[i].Time.dwHighDateTime ||
-            a[i].PCSize != b[i].PCSize || a[i].CeSize != b[i].CeSize)
+            a[i].Time.dwHighDateTime != b[i].Time.dwHighDateTime || a[i].PCSize != b[i].PCSize ||
+            a[i].CeSize != b[i].CeSize)
             return false;
     }
     return true;

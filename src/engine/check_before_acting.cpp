@@ -100,11 +100,10 @@ TPlanCheck CompareWithSeen(const TSeenItem& seen, const TSeenItem& now)
     if (seen.Size != storage::kUnknownSize && seen.Size != now.Size)
         return TPlanCheck::Changed;
     return FileTimeToU64(seen.Time) == FileTimeToU64(now.Time) ? TPlanCheck::AsPlanned
-                                                                : TPlanCheck::Changed;
+                                                               : TPlanCheck::Changed;
 }
 
-TPlanCheck CheckAgainstPlan(const TCopyCommand& command, RunContext& context,
-                            bool& unknownOnDevice)
+TPlanCheck CheckAgainstPlan(const TCopyCommand& command, RunContext& context, bool& unknownOnDevice)
 {
     unknownOnDevice = false;
     const Sides sides = CheckedSides(command.Kind);

@@ -49,7 +49,8 @@ bool ToPc(TCommandKind kind)
 bool RenameFree(const std::string& from, const std::string& to, bool onDevice, RunContext& context)
 {
     if (onDevice)
-        return !device::DeviceExists(context.Api, to) && device::DeviceMoveFile(context.Api, from, to);
+        return !device::DeviceExists(context.Api, to) &&
+               device::DeviceMoveFile(context.Api, from, to);
     return ::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0;
 }
 

@@ -308,7 +308,8 @@ bool TJobExec::SaveJobResult(int row, TJobInfo& job)
     std::string reason;
     try {
         storage::IniFile ini(jobFile);
-        saved = storage::WriteLastLog(job.NewLog, ini, m_rowStatus[m_currentRow], RecordPairOf(job));
+        saved =
+            storage::WriteLastLog(job.NewLog, ini, m_rowStatus[m_currentRow], RecordPairOf(job));
     } catch (const std::exception& error) {
         reason = error.what();
     }

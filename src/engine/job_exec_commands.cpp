@@ -3,9 +3,9 @@
 #include "engine/job_exec.h"
 
 #include "common/messages.h"
+#include "common/path_names.h"
 #include "device/ce_api.h"
 #include "device/device_fs.h"
-#include "common/path_names.h"
 #include "device/rapi_func.h"
 #include "engine/run_observer.h"
 #include "engine/transfer.h"
@@ -242,9 +242,10 @@ void TJobExec::ExecuteOne(TJobInfo& job, const storage::LastLogIndex& lastLog,
     const TCommandOutcome outcome = ExecuteCommand(command, m_context);
     const bool succeeded = outcome.Succeeded;
     const std::string result =
-        succeeded                  ? SuccessText(command)
-        : outcome.ChangedSincePlan ? common::GetStr(kMsgChangedSincePlan)
-                                   : FailureText(command, m_context.LastError, outcome.CreationFailed);
+        succeeded ? SuccessText(command)
+        : outcome.ChangedSincePlan
+            ? common::GetStr(kMsgChangedSincePlan)
+            : FailureText(command, m_context.LastError, outcome.CreationFailed);
     const std::string line = m_recorder.AddCommand(job.Name, SessionLogPathText(command), result);
     if (!succeeded)
         m_recorder.AddError(ErrorLinePath(command, outcome.CreationFailed), result);
@@ -288,8 +289,8 @@ void TJobExec::ReportConflict(const TJobInfo& job, const TCopyCommand& command,
     ++m_summary.Conflicts;
     const bool pcWon = command.Kind == ckCopyToCE || command.Kind == ckConvertToCE;
     const std::string& loser = pcWon ? command.CePath : command.PCPath;
-    const std::string text =
-        storage::FillMessage(kMsgConflictKept, {pcWon ? storage::kSidePc : storage::kSideCe, keptAs});
+    const std::string text = storage::FillMessage(
+        kMsgConflictKept, {pcWon ? storage::kSidePc : storage::kSideCe, keptAs});
     const std::string line =
         m_recorder.AddCommand(job.Name, storage::TransferPathText(loser, keptAs), text);
     if (m_options.DetailShow)
@@ -316,10 +317,10 @@ bool TJobExec::AskBeforeJob(TJobInfo& job, int itemCount)
     PauseAnswer answer;
     for (const TCopyCommand& command : job.Commands) {
         if (command.Conflict)
-            answer.Conflicts.push_back({command.RelName, command.PCPath, command.CePath,
-                                        command.PCSeen.Time, command.CeSeen.Time,
-                                        IsToDevice(command.Kind) ? TConflictChoice::PcWins
-                                                                 : TConflictChoice::DeviceWins});
+            answer.Conflicts.push_back(
+                {command.RelName, command.PCPath, command.CePath, command.PCSeen.Time,
+                 command.CeSeen.Time,
+                 IsToDevice(command.Kind) ? TConflictChoice::PcWins : TConflictChoice::DeviceWins});
     }
     answer.DialogOpen.store(true);
     answer.Accepted.store(false);

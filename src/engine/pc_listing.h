@@ -38,8 +38,8 @@ public:
     // In byte order of their names, so that runs are repeatable.
     const std::vector<PcEntry>& Entries() const { return m_entries; }
 
-    // The entry named name without regard to letter case as the device folds it: the exact spelling when present,
-    // else the first in byte order; null when there is none.
+    // The entry named name without regard to letter case as the device folds it: the exact spelling
+    // when present, else the first in byte order; null when there is none.
     const PcEntry* Find(const std::string& name) const;
     // The same, with the number of entries sharing the name without regard to case.
     const PcEntry* Find(const std::string& name, size_t& groupSize) const;

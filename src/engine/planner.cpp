@@ -441,7 +441,7 @@ private:
 
         // The counterpart, spelled as the PC has it when it is there.
         size_t twins = sameNameGroup;
-        const PcEntry* counterpart = filter == nullptr ? sameName
+        const PcEntry* counterpart = filter == nullptr      ? sameName
                                      : pcEntries != nullptr ? pcEntries->Find(pcName, twins)
                                                             : nullptr;
         if (counterpart != nullptr && twins > 1) {
@@ -479,10 +479,12 @@ private:
         const TSideNow ceNow{entry.LastWriteTime, isDir ? storage::kUnknownSize : entry.Size};
         const TSideNow pcNow{pcTime, present && !counterpart->IsDir ? counterpart->Size
                                                                     : storage::kUnknownSize};
-        const Decision decision = DecideDevice(isDir, present, ceNow, pcNow, key, filter == nullptr);
+        const Decision decision =
+            DecideDevice(isDir, present, ceNow, pcNow, key, filter == nullptr);
         const TCommandKind kind = decision.Kind;
         if (kind == ckNone) {
-            Record(std::move(key), pcTime, pcNow.Size, present ? ceNow.Size : storage::kUnknownSize);
+            Record(std::move(key), pcTime, pcNow.Size,
+                   present ? ceNow.Size : storage::kUnknownSize);
             return true;
         }
         TCopyCommand command;

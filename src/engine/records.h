@@ -58,10 +58,10 @@ enum TTransferResult : int32_t
     trDeletePC = 15,
     trStopped = 16,
     // Codes of our own beyond the original sixteen.
-    trSourceChanged = 17,   // the source changed while it was read: the copy is not used
+    trSourceChanged = 17,    // the source changed while it was read: the copy is not used
     trChangedSincePlan = 18, // source or target no longer as planned: left for the next run
-    trNoTrash = 19,          // an overwrite that promised the trash could not put the old file there
-    trTooLarge = 20,         // larger than the device's 32-bit sizes allow
+    trNoTrash = 19,  // an overwrite that promised the trash could not put the old file there
+    trTooLarge = 20, // larger than the device's 32-bit sizes allow
 };
 
 // What the plan saw of one side's item; the check before acting compares it with what is there.

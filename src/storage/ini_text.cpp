@@ -148,8 +148,8 @@ std::optional<std::string> IniText::Find(const std::string& section, const std::
     return std::nullopt;
 }
 
-std::unordered_map<std::string, std::optional<std::string>> IniText::SectionValues(
-    const std::string& section) const
+std::unordered_map<std::string, std::optional<std::string>>
+IniText::SectionValues(const std::string& section) const
 {
     std::unordered_map<std::string, std::optional<std::string>> values;
     const size_t header = FindSection(section);

@@ -25,8 +25,8 @@ public:
 
     // Every key of the first matching section, lower-cased name -> value (none as for Find);
     // the first key of a name wins.
-    std::unordered_map<std::string, std::optional<std::string>> SectionValues(
-        const std::string& section) const;
+    std::unordered_map<std::string, std::optional<std::string>>
+    SectionValues(const std::string& section) const;
 
     // Sets the keys in order: in place where a key exists, else at the end of the section; a
     // missing section is added at the end. CR and LF in values become blanks, so a value can

@@ -42,8 +42,7 @@ struct TRecordPair
 // false only for a malformed legacy entry, after the entries before it. BinData set with a
 // .lastrecord that is missing, unreadable or shorter than its count says reads as empty. pair,
 // when given, receives the folders the record was made for (empty when not known).
-bool ReadLastLog(std::vector<TLogData>& list, const IniFile& jobFile,
-                 TRecordPair* pair = nullptr);
+bool ReadLastLog(std::vector<TLogData>& list, const IniFile& jobFile, TRecordPair* pair = nullptr);
 // Replaces the job's record (BinData = 1, no legacy list, the .lastrecord written under a
 // temporary name and renamed over) and stores LastStatus. Names of kLogNameBytes or more, and
 // names holding a NUL, are left out. False when something could not be written; a record file
@@ -62,7 +61,8 @@ std::string LastRecordPath(const std::string& jobFilePath);
 // FILETIME -> the calendar value, without time-zone conversion.
 double FileTimeToDateTime(const ce::FILETIME& time);
 
-// Constant-time look-ups by name (letter case ignored as the device folds it, first entry wins). Built once per job.
+// Constant-time look-ups by name (letter case ignored as the device folds it, first entry wins).
+// Built once per job.
 class LastLogIndex final
 {
 public:

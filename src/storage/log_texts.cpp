@@ -8,7 +8,8 @@ namespace tervane::storage {
 namespace {
 
 // Transfer result codes.
-enum : int {
+enum : int
+{
     kOpenPc = 1,
     kOpenCe = 2,
     kSizeMismatch = 3,
@@ -51,7 +52,8 @@ enum : int {
     kMoveDirToCe = 16,
 };
 
-enum : int {
+enum : int
+{
     kMsgStopped = 1025,
     kMsgCopied = 1046,
     kMsgTempFile = 1065,

@@ -20,8 +20,8 @@ bool DesktopRecycleBin::MoveToTrash(const std::string& path)
         return true;
     // Without a trash folder it could make, Qt reports success with a path relative to the
     // working folder, where the file now lies: it goes back, and the trash counts as unusable.
-    const QString info = QStringLiteral("info/") + QFileInfo(inTrash).fileName() +
-                         QStringLiteral(".trashinfo");
+    const QString info =
+        QStringLiteral("info/") + QFileInfo(inTrash).fileName() + QStringLiteral(".trashinfo");
     if (QFile::rename(inTrash, source))
         QFile::remove(info);
     const QFileInfo filesFolder(inTrash);

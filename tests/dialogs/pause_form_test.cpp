@@ -51,10 +51,10 @@ private Q_SLOTS:
     {
         engine::PauseAnswer answer;
         answer.DialogOpen = true;
-        answer.Conflicts.push_back({"a.txt", "/pc/a.txt", "\\d\\a.txt", {}, {},
-                                    engine::TConflictChoice::PcWins});
-        answer.Conflicts.push_back({"b.txt", "/pc/b.txt", "\\d\\b.txt", {}, {},
-                                    engine::TConflictChoice::DeviceWins});
+        answer.Conflicts.push_back(
+            {"a.txt", "/pc/a.txt", "\\d\\a.txt", {}, {}, engine::TConflictChoice::PcWins});
+        answer.Conflicts.push_back(
+            {"b.txt", "/pc/b.txt", "\\d\\b.txt", {}, {}, engine::TConflictChoice::DeviceWins});
         TPauseForm form("Job", 2, answer, nullptr);
         QCOMPARE(form.ConflictChoices().size(), size_t{2});
         QCOMPARE(form.ConflictChoices()[0]->currentIndex(), 0);

@@ -80,22 +80,14 @@ TEST_P(PlanCheckTest, EditAfterPlanningIsNotDestroyed)
 }
 
 const PlanCheckRow kPlanCheckRows[] = {
-    {"OverwriteOnTheDevice",
-     [](PlanCheckTest& t) { t.Put(t.Pc(), "pc edit", At(10, 0, 0)); },
-     [](PlanCheckTest& t) { t.Put(t.Dev(), "the user's edit", At(11, 0, 0)); },
-     true},
-    {"DeletionOnTheDevice",
-     [](PlanCheckTest& t) { std::filesystem::remove(t.Pc()); },
-     [](PlanCheckTest& t) { t.Put(t.Dev(), "the user's edit", At(11, 0, 0)); },
-     true},
-    {"OverwriteOnThePc",
-     [](PlanCheckTest& t) { t.Put(t.Dev(), "device edit", At(10, 0, 0)); },
-     [](PlanCheckTest& t) { t.Put(t.Pc(), "the user's edit", At(11, 0, 0)); },
-     false},
-    {"DeletionOnThePc",
-     [](PlanCheckTest& t) { std::filesystem::remove(t.Dev()); },
-     [](PlanCheckTest& t) { t.Put(t.Pc(), "the user's edit", At(11, 0, 0)); },
-     false},
+    {"OverwriteOnTheDevice", [](PlanCheckTest& t) { t.Put(t.Pc(), "pc edit", At(10, 0, 0)); },
+     [](PlanCheckTest& t) { t.Put(t.Dev(), "the user's edit", At(11, 0, 0)); }, true},
+    {"DeletionOnTheDevice", [](PlanCheckTest& t) { std::filesystem::remove(t.Pc()); },
+     [](PlanCheckTest& t) { t.Put(t.Dev(), "the user's edit", At(11, 0, 0)); }, true},
+    {"OverwriteOnThePc", [](PlanCheckTest& t) { t.Put(t.Dev(), "device edit", At(10, 0, 0)); },
+     [](PlanCheckTest& t) { t.Put(t.Pc(), "the user's edit", At(11, 0, 0)); }, false},
+    {"DeletionOnThePc", [](PlanCheckTest& t) { std::filesystem::remove(t.Dev()); },
+     [](PlanCheckTest& t) { t.Put(t.Pc(), "the user's edit", At(11, 0, 0)); }, false},
 };
 
 INSTANTIATE_TEST_SUITE_P(Rows, PlanCheckTest, testing::ValuesIn(kPlanCheckRows),
@@ -124,8 +116,7 @@ void PrintTo(const ConflictChoiceRow& row, std::ostream* out)
     *out << row.intent;
 }
 
-class ConflictChoiceTest : public JobExecTest,
-                           public testing::WithParamInterface<ConflictChoiceRow>
+class ConflictChoiceTest : public JobExecTest, public testing::WithParamInterface<ConflictChoiceRow>
 {
 };
 
@@ -165,11 +156,10 @@ TEST_P(ConflictChoiceTest, TheUsersChoiceDecides)
 
 INSTANTIATE_TEST_SUITE_P(
     Rows, ConflictChoiceTest,
-    testing::Values(
-        ConflictChoiceRow{"PcWins", TConflictChoice::PcWins, "pc edit", "pc edit", 1},
-        ConflictChoiceRow{"DeviceWins", TConflictChoice::DeviceWins, "device edit", "device edit",
-                          1},
-        ConflictChoiceRow{"Skip", TConflictChoice::Skip, "pc edit", "device edit", 0}),
+    testing::Values(ConflictChoiceRow{"PcWins", TConflictChoice::PcWins, "pc edit", "pc edit", 1},
+                    ConflictChoiceRow{"DeviceWins", TConflictChoice::DeviceWins, "device edit",
+                                      "device edit", 1},
+                    ConflictChoiceRow{"Skip", TConflictChoice::Skip, "pc edit", "device edit", 0}),
     [](const testing::TestParamInfo<ConflictChoiceRow>& info) {
         return std::string(info.param.intent);
     });

@@ -289,7 +289,7 @@ TEST_F(PlannerTest, CounterpartsAreFoundWithoutRegardToCase)
 struct TwinRow
 {
     const char* intent;
-    const char* first;  // in byte order
+    const char* first; // in byte order
     const char* second;
     const char* device; // empty: none
 };
@@ -326,22 +326,20 @@ TEST_P(TwinTable, NeitherTwinIsTouched)
 
 INSTANTIATE_TEST_SUITE_P(
     Rows, TwinTable,
-    testing::Values(TwinRow{"AsciiWithoutDeviceFile", "A.txt", "a.txt", ""},
-                    TwinRow{"AsciiWithDeviceFile", "A.txt", "a.txt", "a.txt"},
-                    TwinRow{"LatinOneWithoutDeviceFile", "\xC3\x89t\xC3\xA9.txt",
-                            "\xC3\xA9t\xC3\xA9.txt", ""},
-                    TwinRow{"GreekWithDeviceFile", "\xCE\xA3.txt", "\xCF\x83.txt",
-                            "\xCF\x83.txt"},
-                    TwinRow{"CyrillicWithDeviceFile", "\xD0\x96.txt", "\xD0\xB6.txt",
-                            "\xD0\x96.txt"}),
+    testing::Values(
+        TwinRow{"AsciiWithoutDeviceFile", "A.txt", "a.txt", ""},
+        TwinRow{"AsciiWithDeviceFile", "A.txt", "a.txt", "a.txt"},
+        TwinRow{"LatinOneWithoutDeviceFile", "\xC3\x89t\xC3\xA9.txt", "\xC3\xA9t\xC3\xA9.txt", ""},
+        TwinRow{"GreekWithDeviceFile", "\xCE\xA3.txt", "\xCF\x83.txt", "\xCF\x83.txt"},
+        TwinRow{"CyrillicWithDeviceFile", "\xD0\x96.txt", "\xD0\xB6.txt", "\xD0\x96.txt"}),
     [](const testing::TestParamInfo<TwinRow>& info) { return std::string(info.param.intent); });
 
 TEST_F(PlannerTest, CounterpartBeyondAsciiIsFoundAsTheDeviceFoldsCase)
 {
     m_job.Path = 0;
-    PcFile("\xC3\x9C" "bersicht.txt", kT0); // Übersicht.txt
-    CeFile("\xC3\xBC" "bersicht.txt", kT0); // übersicht.txt
-    Recorded("\xC3\x9C" "bersicht.txt", kT0);
+    PcFile("Übersicht.txt", kT0);
+    CeFile("übersicht.txt", kT0);
+    Recorded("Übersicht.txt", kT0);
 
     EXPECT_EQ(Plan(), 0);
     EXPECT_TRUE(m_job.Commands.empty());

@@ -534,7 +534,8 @@ void PrintTo(const ChangingSourceRow& row, std::ostream* out)
     *out << row.intent;
 }
 
-class ChangingSourceTest : public TransferTest, public testing::WithParamInterface<ChangingSourceRow>
+class ChangingSourceTest : public TransferTest,
+                           public testing::WithParamInterface<ChangingSourceRow>
 {
 };
 
@@ -561,9 +562,8 @@ TEST_P(ChangingSourceTest, CopyIsNotUsed)
         }
     };
 
-    const bool ok = row.toDevice
-                        ? CopyToCE(Pc("a.bin"), "\\docs\\a.bin", false, {}, *m_context)
-                        : CopyToPC("\\docs\\a.bin", Pc("a.bin"), false, *m_context);
+    const bool ok = row.toDevice ? CopyToCE(Pc("a.bin"), "\\docs\\a.bin", false, {}, *m_context)
+                                 : CopyToPC("\\docs\\a.bin", Pc("a.bin"), false, *m_context);
 
     EXPECT_TRUE(changed);
     EXPECT_FALSE(ok);

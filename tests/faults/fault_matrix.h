@@ -110,9 +110,8 @@ private:
     std::string DeviceJobHost() const;
 
     // Every check of a faulted run; problems are added to problems.
-    void CheckFaultedRun(const FaultCase& faultCase, const UserEdits& edits,
-                         const Snapshot& after, const RunRecord& run,
-                         std::vector<std::string>& problems) const;
+    void CheckFaultedRun(const FaultCase& faultCase, const UserEdits& edits, const Snapshot& after,
+                         const RunRecord& run, std::vector<std::string>& problems) const;
     void CheckRecords(const Snapshot& after, const RunRecord& run,
                       std::vector<std::string>& problems) const;
     // sourceEdited: the user changed a source of a one-way job, which may then differ.

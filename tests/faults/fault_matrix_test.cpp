@@ -116,8 +116,8 @@ TEST_P(FaultMatrixTest, EachItemChangedSincePlanning)
         default:
             continue; // folder commands are not checked before acting
         }
-        std::string path = onDevice ? command.CePath.substr(ceRoot.size())
-                                    : command.PCPath.substr(pcRoot.size());
+        std::string path =
+            onDevice ? command.CePath.substr(ceRoot.size()) : command.PCPath.substr(pcRoot.size());
         std::replace(path.begin(), path.end(), '\\', '/');
         const std::string host = m_matrix->HostPath(onDevice, path);
         const FaultCase edit{"changed since planning at command " + std::to_string(k),

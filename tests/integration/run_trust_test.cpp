@@ -225,8 +225,8 @@ const TrustRow kRows[] = {
     {"PcTwinsByTheDevicesFoldingFailAndNeitherIsTouched",
      [](RunTrustTest& t) { t.Write(t.Pc("docs", "ok.txt"), "x", kT); },
      [](RunTrustTest& t) {
-         t.Write(t.Pc("docs", "\xC3\x89t\xC3\xA9.txt"), "upper", kT);  // Été.txt
-         t.Write(t.Pc("docs", "\xC3\xA9t\xC3\xA9.txt"), "lower", kT);  // été.txt
+         t.Write(t.Pc("docs", "\xC3\x89t\xC3\xA9.txt"), "upper", kT); // Été.txt
+         t.Write(t.Pc("docs", "\xC3\xA9t\xC3\xA9.txt"), "lower", kT); // été.txt
      },
      [](RunTrustTest& t, const ProcessResult& r) {
          EXPECT_EQ(r.ExitCode, 1) << r.Out << r.Err;
@@ -239,17 +239,17 @@ const TrustRow kRows[] = {
          EXPECT_THAT(t.Files(t.Dev("docs")), ElementsAre("ok.txt"));
      }},
     {"CounterpartFoundByTheDevicesFoldingBeyondAscii",
-     [](RunTrustTest& t) { t.Write(t.Pc("docs", "\xC3\x9C" "bersicht.txt"), "pc", kT); },
+     [](RunTrustTest& t) { t.Write(t.Pc("docs", "Übersicht.txt"), "pc", kT); },
      [](RunTrustTest& t) {
          // The device copy is renamed to lower case there and edited.
-         fs::rename(t.Dev("docs", "\xC3\x9C" "bersicht.txt"), t.Dev("docs", "\xC3\xBC" "bersicht.txt"));
-         t.Write(t.Dev("docs", "\xC3\xBC" "bersicht.txt"), "device edit", kT + kHour);
+         fs::rename(t.Dev("docs", "Übersicht.txt"), t.Dev("docs", "übersicht.txt"));
+         t.Write(t.Dev("docs", "übersicht.txt"), "device edit", kT + kHour);
      },
      [](RunTrustTest& t, const ProcessResult& r) {
          EXPECT_EQ(r.ExitCode, 0) << r.Out << r.Err;
          EXPECT_EQ(t.Files(t.Pc("docs")).size(), 1u);
          EXPECT_EQ(t.Files(t.Dev("docs")).size(), 1u);
-         EXPECT_EQ(t.Read(t.Pc("docs", "\xC3\x9C" "bersicht.txt")), "device edit");
+         EXPECT_EQ(t.Read(t.Pc("docs", "Übersicht.txt")), "device edit");
          const ProcessResult third = t.Run({"pda:docs"});
          EXPECT_THAT(third.Out, HasSubstr("0 command(s) executed"));
      }},

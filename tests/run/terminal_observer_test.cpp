@@ -163,10 +163,10 @@ INSTANTIATE_TEST_SUITE_P(
 void AddTwoConflicts(engine::PauseAnswer& answer)
 {
     answer.DialogOpen = true;
-    answer.Conflicts.push_back({"a.txt", "/pc/a.txt", "\\dev\\a.txt", {}, {},
-                                engine::TConflictChoice::PcWins});
-    answer.Conflicts.push_back({"b.txt", "/pc/b.txt", "\\dev\\b.txt", {}, {},
-                                engine::TConflictChoice::DeviceWins});
+    answer.Conflicts.push_back(
+        {"a.txt", "/pc/a.txt", "\\dev\\a.txt", {}, {}, engine::TConflictChoice::PcWins});
+    answer.Conflicts.push_back(
+        {"b.txt", "/pc/b.txt", "\\dev\\b.txt", {}, {}, engine::TConflictChoice::DeviceWins});
 }
 
 TEST_F(TerminalObserverTest, EachConflictIsAskedOnATerminal)

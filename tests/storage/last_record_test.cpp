@@ -297,8 +297,8 @@ TEST_F(LastRecordTest, UnknownFieldsAreSkippedAndMissingOnesNotKnown)
 {
     IniFile ini = JobFile(true);
     WriteBytes(RecordPath(), Header("/p", "\\d", {{1, 8}, {9, 16}, {3, 8}}, 2) + Name("a") +
-                                 Le32(1) + Le32(2) + std::string(16, 'z') + Le64(44) +
-                                 Name("b") + Le32(3) + Le32(4) + std::string(16, 'z') + Le64(55));
+                                 Le32(1) + Le32(2) + std::string(16, 'z') + Le64(44) + Name("b") +
+                                 Le32(3) + Le32(4) + std::string(16, 'z') + Le64(55));
 
     std::vector<TLogData> back;
     TRecordPair pair;
@@ -345,8 +345,8 @@ INSTANTIATE_TEST_SUITE_P(
         DamagedRecord{"CountBeyondTheFile", Header("/p", "", kFields, 1000000)},
         DamagedRecord{"UnknownVersion", "TVLR" + Le32(3) + Le32(0) + Le32(0)},
         DamagedRecord{"CutInTheHeader", std::string("TVLR") + Le32(2) + Le32(50) + "/p"},
-        DamagedRecord{"NameTooLong", Header("", "", {}, 1) + std::string{0, 2} +
-                                         std::string(512, 'n')}),
+        DamagedRecord{"NameTooLong",
+                      Header("", "", {}, 1) + std::string{0, 2} + std::string(512, 'n')}),
     [](const testing::TestParamInfo<DamagedRecord>& info) {
         return std::string(info.param.intent);
     });
