@@ -41,7 +41,8 @@ bool SameEntries(const std::vector<storage::TLogData>& a, const std::vector<stor
         return false;
     for (size_t i = 0; i < a.size(); ++i) {
         if (a[i].Name != b[i].Name || a[i].Time.dwLowDateTime != b[i].Time.dwLowDateTime ||
-            a[i].Time.dwHighDateTime != b[i].Time.dwHighDateTime)
+            a[i].Time.dwHighDateTime != b[i].Time.dwHighDateTime || a[i].PCSize != b[i].PCSize ||
+            a[i].CeSize != b[i].CeSize)
             return false;
     }
     return true;
@@ -69,8 +70,12 @@ int LastRecordReader(const uint8_t* data, size_t size)
     std::vector<storage::TLogData> record;
     const bool read = storage::ReadLastLog(record, jobFile);
     Require(read || !binary, "a binary record always reads");
+    // An entry of the older layout takes 272 bytes; one of the current layout at least its
+    // 2-byte name length.
+    const bool currentLayout = body.rfind("TVLR", 0) == 0;
     if (binary)
-        Require(record.size() <= body.size() / 272, "no more entries than the file holds");
+        Require(record.size() <= body.size() / (currentLayout ? 2 : 272),
+                "no more entries than the file holds");
 
     // The index and the linear look-up find the same, first entry of a name.
     const storage::LastLogIndex index(record);

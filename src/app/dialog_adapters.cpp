@@ -87,6 +87,12 @@ void DetailViewAdapter::MarkDone(int index)
         m_form->MarkDone(index);
 }
 
+void DetailViewAdapter::MarkConflict(int index)
+{
+    if (m_form != nullptr)
+        m_form->MarkConflict(index);
+}
+
 void DetailViewAdapter::MarkFailed(int index)
 {
     if (m_form != nullptr)

@@ -54,6 +54,7 @@ public:
     int AddRow(const engine::TProgressReport& report, QWidget* mainWindow, int stickAt) override;
     void SelectRow(int index) override;
     void MarkDone(int index) override;
+    void MarkConflict(int index) override;
     void MarkFailed(int index) override;
     void CloseByRun() override;
     void FollowMainWindow(QWidget* mainWindow, int stickAt) override;

@@ -73,6 +73,7 @@ public:
     virtual void SelectRow(int index) = 0;
     virtual void MarkDone(int index) = 0;
     virtual void MarkFailed(int index) = 0;
+    virtual void MarkConflict(int index) { MarkDone(index); }
     virtual void CloseByRun() = 0;
     // The main window moved or changed size: a window stuck to it follows.
     virtual void FollowMainWindow(QWidget* /*mainWindow*/, int /*stickAt*/) {}

@@ -113,6 +113,11 @@ void GuiRunObserver::MarkDetailDone(int index)
     Call([this, index] { m_target.MarkDetailDone(index); });
 }
 
+void GuiRunObserver::MarkDetailConflict(int index)
+{
+    Call([this, index] { m_target.MarkDetailConflict(index); });
+}
+
 void GuiRunObserver::MarkDetailFailed(int index)
 {
     Call([this, index] { m_target.MarkDetailFailed(index); });

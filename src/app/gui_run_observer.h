@@ -36,6 +36,7 @@ public:
     int AddDetailRow(const engine::TProgressReport& report) override;
     void SelectDetailRow(int index) override;
     void MarkDetailDone(int index) override;
+    void MarkDetailConflict(int index) override;
     void MarkDetailFailed(int index) override;
     void CloseDetailView() override;
     void OpenPauseDialog(const std::string& jobName, int itemCount,

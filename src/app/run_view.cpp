@@ -155,6 +155,12 @@ void RunView::MarkDetailDone(int index)
         m_windows.Detail->MarkDone(index);
 }
 
+void RunView::MarkDetailConflict(int index)
+{
+    if (m_windows.Detail != nullptr)
+        m_windows.Detail->MarkConflict(index);
+}
+
 void RunView::MarkDetailFailed(int index)
 {
     if (m_windows.Detail != nullptr)

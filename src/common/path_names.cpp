@@ -1,5 +1,6 @@
 #include "common/path_names.h"
 
+#include "common/device_case.h"
 #include "common/text_utils.h"
 
 #include <algorithm>
@@ -145,7 +146,8 @@ bool IsSingleDeviceComponent(const std::string& name)
 
 bool IsSameOrBelowDevicePath(std::string_view path, std::string_view folder)
 {
-    if (path.size() < folder.size() || !SameTextAsciiNoCase(path.substr(0, folder.size()), folder))
+    // The device's folding keeps each character's length in bytes, so a prefix folds alike.
+    if (path.size() < folder.size() || !SameTextDeviceCase(path.substr(0, folder.size()), folder))
         return false;
     return folder.empty() || path.size() == folder.size() ||
            path[folder.size()] == kDeviceSeparator;

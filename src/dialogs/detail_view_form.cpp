@@ -59,6 +59,11 @@ QIcon StatePicture(int state)
         painter.drawLine(3, 3, 10, 10);
         painter.drawLine(10, 3, 3, 10);
         break;
+    case kDetailConflict:
+        painter.setPen(QPen(QColor(200, 120, 0), 2));
+        painter.drawLine(6, 2, 6, 8);
+        painter.drawPoint(6, 11);
+        break;
     default:
         painter.setPen(QPen(Qt::gray, 1));
         painter.setBrush(Qt::lightGray);
@@ -255,6 +260,12 @@ void TDetailViewForm::MarkFailed(int index)
 {
     if (ValidRow(index))
         SetState(index, kDetailFailed);
+}
+
+void TDetailViewForm::MarkConflict(int index)
+{
+    if (ValidRow(index))
+        SetState(index, kDetailConflict);
 }
 
 void TDetailViewForm::CloseByRun()

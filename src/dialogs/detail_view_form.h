@@ -31,6 +31,8 @@ enum class StickAt : int
 inline constexpr int kDetailPending = 0;
 inline constexpr int kDetailDone = 1;
 inline constexpr int kDetailFailed = 2;
+// Done, and the other side's file of a conflict was kept under a conflict name.
+inline constexpr int kDetailConflict = 3;
 
 class TDetailViewForm final : public QWidget
 {
@@ -53,6 +55,7 @@ public:
     void SelectRow(int index);
     void MarkDone(int index);
     void MarkFailed(int index);
+    void MarkConflict(int index);
     void CloseByRun();
 
     // Moves the window beside mainWindow (the main window calls it when it moves during a run).
@@ -63,7 +66,7 @@ public:
 
     bool ShownByRun() const { return m_shownByRun; }
     int RowCount() const;
-    int RowState(int index) const; // kDetailPending, kDetailDone, kDetailFailed, or -1
+    int RowState(int index) const; // kDetailPending, ...Done, ...Failed, ...Conflict, or -1
     QTreeWidget* List() const { return m_lvTarget; }
 
     // The action text of a command kind; empty for kinds without one.

@@ -5,7 +5,9 @@
 #include "dialogs/window_place.h"
 #include "storage/ini_file.h"
 
+#include <QComboBox>
 #include <QEvent>
+#include <QGridLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QStyle>
@@ -61,7 +63,32 @@ TPauseForm::TPauseForm(const std::string& jobName, int itemCount, engine::PauseA
     m_panel->installEventFilter(this);
 
     m_label->adjustSize();
-    m_panel->resize(m_label->size());
+    QSize panelSize = m_label->size();
+    if (!answer.Conflicts.empty()) {
+        // Both sides changed these: the user may pick the winner of each, or skip it this time.
+        auto* conflicts = new QWidget(m_panel);
+        auto* grid = new QGridLayout(conflicts);
+        grid->setContentsMargins(0, 0, 0, 0);
+        int row = 0;
+        for (const engine::PauseConflict& conflict : answer.Conflicts) {
+            auto* name = new QLabel(FromUtf8(conflict.RelName), conflicts);
+            name->setTextFormat(Qt::PlainText);
+            auto* choice = new QComboBox(conflicts);
+            choice->addItem(tr("PC wins"));
+            choice->addItem(tr("Device wins"));
+            choice->addItem(tr("Skip this time"));
+            choice->setCurrentIndex(static_cast<int>(conflict.Choice));
+            grid->addWidget(name, row, 0);
+            grid->addWidget(choice, row, 1);
+            m_choices.push_back(choice);
+            ++row;
+        }
+        conflicts->adjustSize();
+        conflicts->move(0, panelSize.height() + kPanelTop);
+        panelSize = QSize(std::max(panelSize.width(), conflicts->width()),
+                          panelSize.height() + kPanelTop + conflicts->height());
+    }
+    m_panel->resize(panelSize);
     Relayout();
 
     QPoint place;
@@ -116,6 +143,9 @@ bool TPauseForm::eventFilter(QObject* watched, QEvent* event)
 
 void TPauseForm::done(int result)
 {
+    for (size_t i = 0; i < m_choices.size() && i < m_answer.Conflicts.size(); ++i)
+        m_answer.Conflicts[i].Choice =
+            static_cast<engine::TConflictChoice>(m_choices[i]->currentIndex());
     m_answer.Accepted = result == QDialog::Accepted;
     m_answer.DialogOpen = false;
     QDialog::done(result);

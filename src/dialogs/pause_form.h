@@ -1,5 +1,6 @@
-// TPauseForm: the question before a job whose option asks for it. Not modal; the answer goes to
-// the run through a PauseAnswer. Created for one question and destroyed after it.
+// TPauseForm: the question before a job whose option asks for it, with a choice per conflict of
+// the job. Not modal; the answer goes to the run through a PauseAnswer. Created for one question
+// and destroyed after it.
 #pragma once
 
 #include "engine/run_observer.h"
@@ -7,7 +8,9 @@
 #include <QDialog>
 
 #include <string>
+#include <vector>
 
+class QComboBox;
 class QLabel;
 class QPushButton;
 class QWidget;
@@ -37,6 +40,9 @@ public:
     QLabel* Label() const { return m_label; }
     QPushButton* OkButton() const { return m_btOK; }
     QPushButton* CancelButton() const { return m_btCancel; }
+    // One choice per conflict of the job, in the order of answer.Conflicts: PC wins, device
+    // wins, skip this time; the rule's choice is preset.
+    const std::vector<QComboBox*>& ConflictChoices() const { return m_choices; }
 
     // Every way of closing ends here: OK answers yes, anything else no (QDialog turns the title
     // bar's close button and Escape into reject()).
@@ -57,6 +63,7 @@ private:
     QPushButton* m_btOK = nullptr;
     QPushButton* m_btCancel = nullptr;
     QString m_text;
+    std::vector<QComboBox*> m_choices;
 };
 
 } // namespace tervane::dialogs

@@ -1,5 +1,6 @@
 #include "engine/case_insensitive_set.h"
 
+#include "common/device_case.h"
 #include "common/text_utils.h"
 
 #include <utility>
@@ -14,10 +15,20 @@ constexpr size_t kFirstSlots = 64;
 
 uint64_t CaseInsensitiveSet::HashOf(std::string_view text)
 {
-    uint64_t hash = 1469598103934665603ULL; // FNV-1a over the lower-cased bytes
-    for (const char c : text) {
-        hash ^= static_cast<unsigned char>(common::AsciiLowerChar(c));
+    uint64_t hash = 1469598103934665603ULL; // FNV-1a over the folded bytes
+    const auto add = [&hash](char c) {
+        hash ^= static_cast<unsigned char>(c);
         hash *= 1099511628211ULL;
+    };
+    for (const char c : text) {
+        if (static_cast<unsigned char>(c) >= 0x80) {
+            // Beyond ASCII the device's folding decides; an ASCII text needs no copy.
+            hash = 1469598103934665603ULL;
+            for (const char folded : common::DeviceFoldCase(text))
+                add(folded);
+            return hash;
+        }
+        add(common::AsciiLowerChar(c));
     }
     return hash;
 }
@@ -35,7 +46,7 @@ size_t CaseInsensitiveSet::SlotOf(std::string_view text, uint64_t hash) const
         if (index == 0)
             return slot;
         const Item& item = m_items[index - 1];
-        if (item.Hash == hash && common::SameTextAsciiNoCase(TextOf(item), text))
+        if (item.Hash == hash && common::SameTextDeviceCase(TextOf(item), text))
             return slot;
     }
 }

@@ -1,6 +1,6 @@
-// A set of texts compared without regard to ASCII letter case, for look-ups by the hundred
-// thousand: the texts are copied once into one buffer and found through an open-addressing
-// table, so neither adding nor finding makes lower-cased copies.
+// A set of texts compared without regard to letter case as the device folds it, for look-ups
+// by the hundred thousand: the texts are copied once into one buffer and found through an
+// open-addressing table, so neither adding nor finding makes folded copies of ASCII texts.
 #pragma once
 
 #include <cstddef>

@@ -69,6 +69,7 @@ bool ConvertToCE(const std::string& pcSource, const std::string& ceDest,
     if (!CopyToCE(staged, ceDest, ceRecycle, ceRecycleFolder, context))
         return fail(trTransferFailed, staged);
     RemovePcFile(staged);
+    context.Landed.PCSize = PcFileSize(pcSource);
     return true;
 }
 
@@ -108,11 +109,15 @@ bool ConvertToPC(const std::string& ceSource, const std::string& pcDest, bool pc
         return fail(trConvertFailed);
     if (const int32_t code = AsignPCFileTime(staged, converted); code != trOk)
         return fail(code);
-    if (pcRecycle && PcPathExists(pcDest))
-        GoToRecycleBin(pcDest, context.RecycleBin);
+    // An overwrite that promises the trash does not happen without it.
+    if (pcRecycle && PcPathExists(pcDest) && !GoToRecycleBin(pcDest, context.RecycleBin))
+        return fail(trNoTrash);
     if (std::rename(converted.c_str(), pcDest.c_str()) != 0)
         return fail(trWritePC);
     RemovePcFile(staged);
+    context.Landed.PCSize = PcFileSize(pcDest);
+    ce::FILETIME accessed{};
+    context.Landed.HasPCTime = GetPcFileTimes(pcDest, accessed, context.Landed.PCTime);
     return true;
 }
 

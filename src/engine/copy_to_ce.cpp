@@ -33,6 +33,19 @@ constexpr int kWriteAttempts = 3;
 constexpr int kSizeReads = 3;
 constexpr int kDeleteAttempts = 3;
 
+// The source as it was when the copy opened it: same size, last-write and change times.
+bool SamePcState(int fd, const struct stat& before)
+{
+    struct stat after
+    {
+    };
+    return ::fstat(fd, &after) == 0 && after.st_size == before.st_size &&
+           after.st_mtim.tv_sec == before.st_mtim.tv_sec &&
+           after.st_mtim.tv_nsec == before.st_mtim.tv_nsec &&
+           after.st_ctim.tv_sec == before.st_ctim.tv_sec &&
+           after.st_ctim.tv_nsec == before.st_ctim.tv_nsec;
+}
+
 int32_t Percent(uint64_t copied, uint64_t size)
 {
     return static_cast<int32_t>(std::min<uint64_t>(100, copied / (size / 100)));
@@ -185,6 +198,10 @@ bool CopyToCE(const std::string& pcSource, const std::string& ceDest, bool ceRec
     if (::fstat(source.Get(), &info) != 0 || !S_ISREG(info.st_mode))
         return fail(trOpenPC);
     const auto size = static_cast<uint64_t>(info.st_size);
+    // The device counts sizes in 32 bits: refused before the first byte, not streamed until the
+    // device gives up.
+    if (size > kMaxDeviceFileBytes)
+        return fail(trTooLarge);
 
     if (size > kRestartAboveBytes) {
         const int32_t code = RestartConnection(context);
@@ -273,6 +290,9 @@ bool CopyToCE(const std::string& pcSource, const std::string& ceDest, bool ceRec
     }
     if (progress)
         context.Progress(100);
+    // A source written to while it was read gives a mixed or cut-off copy: not used.
+    if (code == trOk && !SamePcState(source.Get(), info))
+        code = trSourceChanged;
     source.Close();
     if (code != trOk)
         return discard(code);
@@ -289,6 +309,7 @@ bool CopyToCE(const std::string& pcSource, const std::string& ceDest, bool ceRec
     if ((info.st_mode & S_IWUSR) == 0)
         device::DeviceSetAttributes(api, ceDest,
                                     ce::FILE_ATTRIBUTE_ARCHIVE | ce::FILE_ATTRIBUTE_READONLY);
+    context.Landed = {size, deviceSize, false, {}};
     return true;
 }
 

@@ -131,7 +131,8 @@ bool CopyToPC(const std::string& ceSource, const std::string& pcDest, bool pcRec
         None,
         Stopped,
         Read,
-        Write
+        Write,
+        SourceChanged
     };
     Failure failure = Failure::None;
     uint64_t copied = 0;
@@ -168,6 +169,16 @@ bool CopyToPC(const std::string& ceSource, const std::string& pcDest, bool pcRec
     }
     if (progress)
         context.Progress(100);
+    // A device file written to while it was read gives a mixed or cut-off copy: not used.
+    if (failure == Failure::None) {
+        uint64_t sizeAfter = 0;
+        ce::FILETIME c{}, a{}, writtenAfter{};
+        const bool timesAfter = api.CeGetFileTime(source.Get(), &c, &a, &writtenAfter) != 0;
+        if (!ReadDeviceSize(api, source.Get(), sizeAfter) || sizeAfter != size ||
+            timesAfter != haveTimes ||
+            (haveTimes && FileTimeToU64(writtenAfter) != FileTimeToU64(written)))
+            failure = Failure::SourceChanged;
+    }
 
     struct stat info
     {
@@ -194,6 +205,9 @@ bool CopyToPC(const std::string& ceSource, const std::string& pcDest, bool pcRec
     case Failure::Write:
         code = trWritePC;
         break;
+    case Failure::SourceChanged:
+        code = trSourceChanged;
+        break;
     case Failure::None:
         if (!statOk || static_cast<uint64_t>(info.st_size) != size)
             code = trSizeMismatch;
@@ -205,8 +219,11 @@ bool CopyToPC(const std::string& ceSource, const std::string& pcDest, bool pcRec
     }
 
     // Only now does the old destination make way.
-    if (pcRecycle && PcPathExists(pcDest))
-        GoToRecycleBin(pcDest, context.RecycleBin);
+    // An overwrite that promises the trash does not happen without it.
+    if (pcRecycle && PcPathExists(pcDest) && !GoToRecycleBin(pcDest, context.RecycleBin)) {
+        RemovePcFile(temporary);
+        return fail(trNoTrash);
+    }
     if (::rename(temporary.c_str(), pcDest.c_str()) != 0) {
         RemovePcFile(temporary);
         return fail(trWritePC);
@@ -215,6 +232,9 @@ bool CopyToPC(const std::string& ceSource, const std::string& pcDest, bool pcRec
         (attributes & ce::FILE_ATTRIBUTE_READONLY) != 0) {
         ::chmod(pcDest.c_str(), info.st_mode & 07555);
     }
+    context.Landed = {size, size, false, {}};
+    ce::FILETIME landedAccess{};
+    context.Landed.HasPCTime = GetPcFileTimes(pcDest, landedAccess, context.Landed.PCTime);
     return true;
 }
 

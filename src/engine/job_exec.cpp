@@ -262,7 +262,8 @@ bool TJobExec::LoadLastRecord(int row, TJobInfo& job)
         m_observer.ShowStatusBox(job.Name + common::GetStr(kMsgNoDataFile));
         return false;
     }
-    return storage::ReadLastLog(job.LastLog, storage::IniFile(path));
+    // A record made for other folders says nothing about these: planned as never synchronised.
+    return ReadRecordFor(job, storage::IniFile(path), job.LastLog);
 }
 
 bool TJobExec::PlanJob(TJobInfo& job)
@@ -307,7 +308,8 @@ bool TJobExec::SaveJobResult(int row, TJobInfo& job)
     std::string reason;
     try {
         storage::IniFile ini(jobFile);
-        saved = storage::WriteLastLog(job.NewLog, ini, m_rowStatus[m_currentRow]);
+        saved =
+            storage::WriteLastLog(job.NewLog, ini, m_rowStatus[m_currentRow], RecordPairOf(job));
     } catch (const std::exception& error) {
         reason = error.what();
     }

@@ -11,6 +11,7 @@
 #include "engine/run_context.h"
 #include "engine/run_lock.h"
 #include "engine/session_recorder.h"
+#include "storage/last_record.h"
 
 #include <atomic>
 #include <functional>
@@ -33,6 +34,7 @@ class RecycleBin;
 namespace tervane::engine {
 
 class RunObserver;
+struct PauseConflict;
 
 struct JobExecOptions
 {
@@ -91,6 +93,8 @@ struct RunSummary
     // Of those, the jobs whose last record (or its keys in the job file) could not be written:
     // each counts as a failed item of its job.
     int RecordFailures = 0;
+    // Items both sides had changed: the newer won, the other was kept under a conflict name.
+    int Conflicts = 0;
 };
 
 class TJobExec final
@@ -125,16 +129,25 @@ private:
     bool PlanJob(TJobInfo& job);
     bool ExecuteJob(int row, TJobInfo& job, int& allDone);
     void ReportPlanIssues(TJobInfo& job, int& failed);
-    void ExecuteOne(TJobInfo& job, TCopyCommand& command, int& failed);
-    bool AskBeforeJob(const TJobInfo& job, int itemCount);
+    void ExecuteOne(TJobInfo& job, const storage::LastLogIndex& lastLog, TCopyCommand& command,
+                    int& failed);
+    void ReportConflict(const TJobInfo& job, const TCopyCommand& command,
+                        const std::string& keptAs);
+    // The question before the job; true to go on. The user's choices for its conflicts are
+    // applied to the plan.
+    bool AskBeforeJob(TJobInfo& job, int itemCount);
+    void ApplyConflictChoices(TJobInfo& job, const std::vector<PauseConflict>& choices);
     bool PassesMassDeleteGuard(int row, const TJobInfo& job);
     // The job's last record and status; false (reported) when they could not be written.
     bool SaveJobResult(int row, TJobInfo& job);
     void SaveJobStatus(const TJobInfo& job);
     void SaveErrorLog(const TJobInfo& job);
     std::string ResultStatus(int failed) const;
-    // Deletes (or puts back) the temporary files of interrupted copies the plan met.
-    void ClearLeftovers(const TJobInfo& job);
+    // Deletes (or puts back) the temporary files of interrupted copies the plan met; true when
+    // a file was put back.
+    bool ClearLeftovers(const TJobInfo& job);
+    // Plans the job anew on the folders as they are now.
+    bool PlanAgain(int row, TJobInfo& job);
     void EndSession(bool forced);
     bool StopForced();
     void StopJob();
@@ -166,6 +179,8 @@ private:
     int m_currentRow = -1;
     int m_foundCount = 0;
     int m_progressPosition = 0;
+    // Conflicts of the job being executed.
+    int m_jobConflicts = 0;
     RunSummary m_summary;
 };
 

@@ -146,7 +146,7 @@ size_t RecordedItemCount(const TJobInfo& job, const std::string& jobFilePath)
         return job.LastLog.size();
     std::vector<TLogData> record;
     try {
-        storage::ReadLastLog(record, storage::IniFile(jobFilePath));
+        ReadRecordFor(job, storage::IniFile(jobFilePath), record);
     } catch (const std::exception&) {
         return 0; // unreadable: as on a first run
     }

@@ -1,5 +1,6 @@
 #include "engine/pc_listing.h"
 
+#include "common/device_case.h"
 #include "common/text_utils.h"
 #include "engine/file_times.h"
 
@@ -10,15 +11,6 @@
 #include <sys/stat.h>
 
 namespace tervane::engine {
-
-namespace {
-
-bool CaseLess(const std::string& a, const std::string& b)
-{
-    return common::CompareTextAsciiNoCase(a, b) < 0;
-}
-
-} // namespace
 
 PcFolderListing::PcFolderListing(const std::string& folder)
 {
@@ -55,6 +47,7 @@ PcFolderListing::PcFolderListing(const std::string& folder)
         PcEntry& entry = m_entries.emplace_back();
         entry.Name = name;
         entry.LastWriteTime = TimespecToFileTime(info.st_mtim);
+        entry.Size = static_cast<uint64_t>(info.st_size);
         if (S_ISLNK(info.st_mode)) {
             struct stat target
             {
@@ -74,11 +67,13 @@ PcFolderListing::PcFolderListing(const std::string& folder)
     std::sort(m_entries.begin(), m_entries.end(),
               [](const PcEntry& a, const PcEntry& b) { return a.Name < b.Name; });
     m_byCase.resize(m_entries.size());
-    for (size_t i = 0; i < m_entries.size(); ++i)
+    m_folded.resize(m_entries.size());
+    for (size_t i = 0; i < m_entries.size(); ++i) {
         m_byCase[i] = static_cast<uint32_t>(i);
-    std::stable_sort(m_byCase.begin(), m_byCase.end(), [&](uint32_t a, uint32_t b) {
-        return CaseLess(m_entries[a].Name, m_entries[b].Name);
-    });
+        m_folded[i] = common::DeviceFoldCase(m_entries[i].Name);
+    }
+    std::stable_sort(m_byCase.begin(), m_byCase.end(),
+                     [&](uint32_t a, uint32_t b) { return m_folded[a] < m_folded[b]; });
 }
 
 std::pair<const uint32_t*, const uint32_t*>
@@ -86,19 +81,27 @@ PcFolderListing::CaseGroup(const std::string& name) const
 {
     const uint32_t* begin = m_byCase.data();
     const uint32_t* end = begin + m_byCase.size();
+    const std::string key = common::DeviceFoldCase(name);
     const uint32_t* first =
-        std::lower_bound(begin, end, name, [&](uint32_t index, const std::string& key) {
-            return CaseLess(m_entries[index].Name, key);
+        std::lower_bound(begin, end, key, [&](uint32_t index, const std::string& folded) {
+            return m_folded[index] < folded;
         });
     const uint32_t* last = first;
-    while (last != end && common::SameTextAsciiNoCase(m_entries[*last].Name, name))
+    while (last != end && m_folded[*last] == key)
         ++last;
     return {first, last};
 }
 
 const PcEntry* PcFolderListing::Find(const std::string& name) const
 {
+    size_t groupSize = 0;
+    return Find(name, groupSize);
+}
+
+const PcEntry* PcFolderListing::Find(const std::string& name, size_t& groupSize) const
+{
     const auto [first, last] = CaseGroup(name);
+    groupSize = static_cast<size_t>(last - first);
     if (first == last)
         return nullptr;
     for (const uint32_t* at = first; at != last; ++at) {
@@ -118,6 +121,15 @@ size_t PcFolderListing::CaseGroupSize(const std::string& name) const
 {
     const auto [first, last] = CaseGroup(name);
     return static_cast<size_t>(last - first);
+}
+
+std::vector<const PcEntry*> PcFolderListing::CaseGroupEntries(const std::string& name) const
+{
+    const auto [first, last] = CaseGroup(name);
+    std::vector<const PcEntry*> entries;
+    for (const uint32_t* at = first; at != last; ++at)
+        entries.push_back(&m_entries[*at]);
+    return entries;
 }
 
 std::vector<const PcEntry*> PcFolderListing::FoldersInCaseOrder() const

@@ -21,6 +21,7 @@ struct PcEntry
     // job's folders is reached through it and nothing is deleted because of it.
     bool LeftAlone = false;
     ce::FILETIME LastWriteTime{};
+    uint64_t Size = 0;
 };
 
 class PcFolderListing final
@@ -37,13 +38,17 @@ public:
     // In byte order of their names, so that runs are repeatable.
     const std::vector<PcEntry>& Entries() const { return m_entries; }
 
-    // The entry named name without regard to ASCII case: the exact spelling when present,
-    // else the first in byte order; null when there is none.
+    // The entry named name without regard to letter case as the device folds it: the exact spelling
+    // when present, else the first in byte order; null when there is none.
     const PcEntry* Find(const std::string& name) const;
+    // The same, with the number of entries sharing the name without regard to case.
+    const PcEntry* Find(const std::string& name, size_t& groupSize) const;
     // The first entry in byte order among those named name without regard to case.
     const PcEntry* FirstOfCaseGroup(const std::string& name) const;
     // How many entries share the name without regard to case.
     size_t CaseGroupSize(const std::string& name) const;
+    // Those entries, in byte order.
+    std::vector<const PcEntry*> CaseGroupEntries(const std::string& name) const;
     // The folders (not links to folders), in the order the device lists them: by name without
     // regard to case.
     std::vector<const PcEntry*> FoldersInCaseOrder() const;
@@ -55,8 +60,9 @@ private:
     bool m_readable = false;
     int m_error = 0;
     std::vector<PcEntry> m_entries;
-    // Indexes of m_entries in ASCII case-insensitive name order, byte order within a group:
-    // look-ups need no lower-cased copies of the names.
+    // The names folded as the device folds case, and the indexes of m_entries in the order of
+    // those, byte order within a group.
+    std::vector<std::string> m_folded;
     std::vector<uint32_t> m_byCase;
 };
 

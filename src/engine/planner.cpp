@@ -1,10 +1,13 @@
 #include "engine/planner.h"
 
+#include "common/device_case.h"
 #include "common/path_names.h"
 #include "common/text_utils.h"
 #include "device/rapi_func.h"
 #include "device/wide_text.h"
 #include "engine/case_insensitive_set.h"
+#include "engine/change_decision.h"
+#include "engine/conflict_name.h"
 #include "engine/pattern_match.h"
 #include "engine/pc_listings.h"
 #include "engine/transfer.h"
@@ -17,16 +20,6 @@
 namespace tervane::engine {
 
 namespace {
-
-// More than 5 seconds apart counts as newer, in 100 ns units.
-constexpr uint64_t kToleranceTicks = 50000000ULL;
-
-bool Newer(const ce::FILETIME& a, const ce::FILETIME& b)
-{
-    const uint64_t ta = FileTimeToU64(a);
-    const uint64_t tb = FileTimeToU64(b);
-    return ta > tb && ta - tb > kToleranceTicks;
-}
 
 std::string Extension(const std::string& name)
 {
@@ -155,10 +148,10 @@ private:
         return "*.*";
     }
 
-    const ce::FILETIME* Recorded(const std::string& key) const
+    const TLogData* Recorded(const std::string& key) const
     {
         const int32_t index = m_lastLog.Find(key);
-        return index < 0 ? nullptr : &m_job.LastLog[static_cast<size_t>(index)].Time;
+        return index < 0 ? nullptr : &m_job.LastLog[static_cast<size_t>(index)];
     }
 
     void Report(TPlanIssueKind kind, const std::string& path, const std::string& other = {})
@@ -222,17 +215,46 @@ private:
         ++m_count;
     }
 
-    void Record(std::string key, const ce::FILETIME& pcTime)
+    void Record(std::string key, const ce::FILETIME& pcTime, uint64_t pcSize, uint64_t ceSize)
     {
         TLogData entry;
         entry.Name = std::move(key);
         entry.Time = pcTime;
+        entry.PCSize = pcSize;
+        entry.CeSize = ceSize;
         m_job.NewLog.push_back(std::move(entry));
     }
 
-    TCommandKind DecideDevice(bool isDir, bool present, const ce::FILETIME& ceTime,
-                              const ce::FILETIME& pcTime, const std::string& key) const
+    struct Decision
     {
+        TCommandKind Kind = ckNone;
+        bool Conflict = false;
+    };
+
+    Decision DecideDevice(bool isDir, bool present, const TSideNow& ce, const TSideNow& pc,
+                          const std::string& key, bool sizesComparable) const
+    {
+        if (isDir || !present || m_job.Path != 0)
+            return {DecideDeviceKind(isDir, present, ce, pc.Time, key)};
+        switch (DecideBothPresent(pc, ce, Recorded(key), sizesComparable)) {
+        case TBothVerdict::InStep:
+            return {};
+        case TBothVerdict::PcWins:
+            return {ckCopyToCE};
+        case TBothVerdict::CeWins:
+            return {ckCopyToPC};
+        case TBothVerdict::ConflictPcWins:
+            return {ckCopyToCE, true};
+        case TBothVerdict::ConflictCeWins:
+            return {ckCopyToPC, true};
+        }
+        return {};
+    }
+
+    TCommandKind DecideDeviceKind(bool isDir, bool present, const TSideNow& ce,
+                                  const ce::FILETIME& pcTime, const std::string& key) const
+    {
+        const ce::FILETIME& ceTime = ce.Time;
         const int32_t path = m_job.Path;
         const int32_t mode = m_job.OnewayMode;
         if (path == 2 && mode == 2)
@@ -242,12 +264,13 @@ private:
                 return mode == 0 ? (isDir ? ckRemoveDirCE : ckDeleteCE) : ckNone;
             if (path == 2)
                 return isDir ? ckMakeDirPC : ckCopyToPC;
-            const ce::FILETIME* recorded = Recorded(key);
+            const TLogData* recorded = Recorded(key);
             if (recorded == nullptr)
                 return isDir ? ckMakeDirPC : ckCopyToPC;
             if (isDir)
                 return ckRemoveDirCE;
-            return Newer(ceTime, *recorded) ? ckCopyToPC : ckDeleteCE;
+            // Deleted on the PC: the device copy goes only when it did not change since.
+            return CeChanged(ce, *recorded) ? ckCopyToPC : ckDeleteCE;
         }
         if (isDir)
             return ckNone;
@@ -262,7 +285,7 @@ private:
         return ceNewer ? ckCopyToPC : ckNone;
     }
 
-    TCommandKind DecidePc(bool isDir, const ce::FILETIME& pcTime, const std::string& key) const
+    TCommandKind DecidePc(bool isDir, const TSideNow& pc, const std::string& key) const
     {
         const int32_t path = m_job.Path;
         const int32_t mode = m_job.OnewayMode;
@@ -273,10 +296,13 @@ private:
         }
         if (path == 2)
             return mode == 0 ? (isDir ? ckRemoveDirPC : ckDeletePC) : ckNone;
-        const ce::FILETIME* recorded = Recorded(key);
-        if (recorded != nullptr && !Newer(pcTime, *recorded))
-            return isDir ? ckRemoveDirPC : ckDeletePC;
-        return isDir ? ckMakeDirCE : ckCopyToCE;
+        const TLogData* recorded = Recorded(key);
+        if (recorded == nullptr)
+            return isDir ? ckMakeDirCE : ckCopyToCE;
+        if (isDir)
+            return Newer(pc.Time, recorded->Time) ? ckMakeDirCE : ckRemoveDirPC;
+        // Deleted on the device: the PC copy goes only when it did not change since.
+        return PcChanged(pc, *recorded) ? ckCopyToCE : ckDeletePC;
     }
 
     // Returns false once a stop was seen.
@@ -351,7 +377,7 @@ private:
         const std::string originalPath = common::JoinDevicePath(ceDir, original);
         bool present = false;
         const bool listed = device.List(originalPath, [&](const DeviceEntry& entry) {
-            present = present || common::SameTextAsciiNoCase(entry.Name, original);
+            present = present || common::SameTextDeviceCase(entry.Name, original);
             return true;
         });
         if (!listed)
@@ -368,6 +394,9 @@ private:
             Hold(key);
     }
 
+    // A move to the PC copies every device item whatever the PC holds.
+    bool LooksUpCounterpart() const { return !(m_job.Path == 2 && m_job.OnewayMode == 2); }
+
     bool DeviceItem(DeviceLister& device, const std::string& ceDir, const std::string& relDir,
                     const PcFolder& pcDir, const PcFolderListing* pcEntries,
                     const DeviceEntry& entry)
@@ -381,12 +410,14 @@ private:
             m_job.Leftovers.push_back({true, common::JoinDevicePath(ceDir, name), {}});
             return true;
         }
-        if (IsTemporaryName(name))
+        if (IsTemporaryName(name) || (!isDir && IsConflictName(name)))
             return true;
         const std::string relName = JoinRel(relDir, name);
         // A device file whose exact name the PC has is that file's counterpart, never the
         // converted form of another type.
-        const PcEntry* sameName = pcEntries != nullptr ? pcEntries->Find(name) : nullptr;
+        size_t sameNameGroup = 0;
+        const PcEntry* sameName =
+            pcEntries != nullptr ? pcEntries->Find(name, sameNameGroup) : nullptr;
         const TFilter* filter =
             sameName != nullptr && !sameName->IsDir ? nullptr : FilterFor(name, true);
         const std::string convertedName = filter ? ReplaceExtension(name, filter->PCExt) : "";
@@ -409,9 +440,22 @@ private:
             return true;
 
         // The counterpart, spelled as the PC has it when it is there.
-        const PcEntry* counterpart = pcEntries != nullptr ? pcEntries->Find(pcName) : nullptr;
+        size_t twins = sameNameGroup;
+        const PcEntry* counterpart = filter == nullptr      ? sameName
+                                     : pcEntries != nullptr ? pcEntries->Find(pcName, twins)
+                                                            : nullptr;
+        if (counterpart != nullptr && twins > 1) {
+            HoldTwins(*pcEntries, pcDir.Path, pcName, key);
+            return true;
+        }
         if (counterpart != nullptr && counterpart->LeftAlone) {
             HoldLeftAlone(common::JoinPcPath(pcDir.Path, counterpart->Name), key);
+            return true;
+        }
+
+        if (counterpart != nullptr && counterpart->IsDir != isDir && LooksUpCounterpart()) {
+            Report(TPlanIssueKind::TypeClash, common::JoinDevicePath(ceDir, name));
+            Hold(key);
             return true;
         }
 
@@ -428,16 +472,25 @@ private:
                 return true; // the folder itself could not be read
         }
 
-        const bool lookedUp = !(m_job.Path == 2 && m_job.OnewayMode == 2);
+        const bool lookedUp = LooksUpCounterpart();
         const bool present = lookedUp && counterpart != nullptr;
         const ce::FILETIME pcTime = present ? counterpart->LastWriteTime : ce::FILETIME{};
 
-        const TCommandKind kind = DecideDevice(isDir, present, entry.LastWriteTime, pcTime, key);
+        const TSideNow ceNow{entry.LastWriteTime, isDir ? storage::kUnknownSize : entry.Size};
+        const TSideNow pcNow{pcTime, present && !counterpart->IsDir ? counterpart->Size
+                                                                    : storage::kUnknownSize};
+        const Decision decision =
+            DecideDevice(isDir, present, ceNow, pcNow, key, filter == nullptr);
+        const TCommandKind kind = decision.Kind;
         if (kind == ckNone) {
-            Record(std::move(key), pcTime);
+            Record(std::move(key), pcTime, pcNow.Size,
+                   present ? ceNow.Size : storage::kUnknownSize);
             return true;
         }
         TCopyCommand command;
+        command.Conflict = decision.Conflict;
+        command.CeSeen = {true, true, isDir, ceNow.Size, entry.LastWriteTime};
+        command.PCSeen = {lookedUp, present, present && counterpart->IsDir, pcNow.Size, pcTime};
         command.PCPath =
             common::JoinPcPath(pcDir.Path, counterpart != nullptr ? counterpart->Name : pcName);
         command.PCTime = pcTime;
@@ -483,14 +536,16 @@ private:
         return PassResult::Done;
     }
 
-    // The entry of a group of names equal but for letter case that the device keeps: the one
-    // the device pass matched, else the first.
-    const PcEntry* CaseWinner(const PcFolderListing& listing, const std::string& relName,
-                              const std::string& name) const
+    // PC names equal as the device folds case: the device can keep only one, so neither is
+    // touched on either side; each twin after the first is one failed item, every run.
+    void HoldTwins(const PcFolderListing& listing, const std::string& pcDir,
+                   const std::string& name, const std::string& key)
     {
-        if (const auto seen = m_seenKeys.Find(relName))
-            return listing.Find(common::DeviceFileName(std::string(*seen)));
-        return listing.FirstOfCaseGroup(name);
+        const std::vector<const PcEntry*> twins = listing.CaseGroupEntries(name);
+        for (size_t i = 1; i < twins.size(); ++i)
+            Report(TPlanIssueKind::CaseCollision, common::JoinPcPath(pcDir, twins[i]->Name),
+                   common::JoinPcPath(pcDir, twins[0]->Name));
+        Hold(key);
     }
 
     bool PcItem(const PcFolderListing& listing, const std::string& pcDir, const std::string& relDir,
@@ -503,7 +558,7 @@ private:
             m_job.Leftovers.push_back({false, pcPath, {}});
             return true;
         }
-        if (IsTemporaryName(name))
+        if (IsTemporaryName(name) || (!entry.IsDir && IsConflictName(name)))
             return true;
         const std::string relName = JoinRel(relDir, name);
         if (m_held.Contains(relName))
@@ -521,12 +576,8 @@ private:
             return true;
         }
         if (listing.CaseGroupSize(name) > 1) {
-            const PcEntry* winner = CaseWinner(listing, relName, name);
-            if (winner != nullptr && winner != &entry) {
-                Report(TPlanIssueKind::CaseCollision, pcPath,
-                       common::JoinPcPath(pcDir, winner->Name));
-                return true;
-            }
+            HoldTwins(listing, pcDir, name, relName);
+            return true;
         }
         if (entry.LeftAlone) {
             if (!m_seenKeys.Contains(relName))
@@ -550,12 +601,17 @@ private:
         if (m_seenPcPaths.Contains(pcPath) || m_seenKeys.Contains(relName))
             return true;
 
-        const TCommandKind kind = DecidePc(entry.IsDir, entry.LastWriteTime, relName);
+        const TSideNow pcNow{entry.LastWriteTime, entry.IsDir ? storage::kUnknownSize : entry.Size};
+        const TCommandKind kind = DecidePc(entry.IsDir, pcNow, relName);
         if (kind == ckNone) {
-            Record(relName, entry.LastWriteTime);
+            Record(relName, entry.LastWriteTime, pcNow.Size, storage::kUnknownSize);
             return true;
         }
         TCopyCommand command;
+        command.PCSeen = {true, true, entry.IsDir, pcNow.Size, entry.LastWriteTime};
+        // The device pass listed the device folder and did not meet the item; a move to the
+        // device has no device pass.
+        command.CeSeen.Known = !(m_job.Path == 1 && m_job.OnewayMode == 2);
         command.PCPath = pcPath;
         command.PCTime = entry.LastWriteTime;
         command.CePath = common::JoinDevicePath(m_job.CeFolder, JoinRel(relDir, ceName));
@@ -623,6 +679,7 @@ bool RapiDeviceLister::List(const std::string& searchPath,
         DeviceEntry entry;
         entry.Attributes = data.dwFileAttributes;
         entry.LastWriteTime = data.ftLastWriteTime;
+        entry.Size = static_cast<uint64_t>(data.nFileSizeHigh) << 32 | data.nFileSizeLow;
         entry.NameUsable = device::FromWideBuffer(data.cFileName, entry.Name);
         if (!entry.NameUsable)
             entry.Name = LossyDeviceName(data.cFileName, std::size(data.cFileName));

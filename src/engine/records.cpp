@@ -3,6 +3,7 @@
 #include "common/messages.h"
 #include "common/path_names.h"
 #include "common/text_utils.h"
+#include "storage/ini_file.h"
 #include "storage/log_texts.h"
 
 #include <algorithm>
@@ -36,6 +37,57 @@ const std::array<TKindInfo, 17> kKinds = {{
 }};
 
 } // namespace
+
+storage::TRecordPair RecordPairOf(const TJobInfo& job)
+{
+    return {common::ExcludeTrailingPcSeparator(job.PCFolder), job.CeFolder};
+}
+
+bool RecordBelongsTo(const storage::TRecordPair& pair, const TJobInfo& job)
+{
+    if (!pair.Known())
+        return true;
+    const storage::TRecordPair own = RecordPairOf(job);
+    // The device does not tell letter case apart; the PC does.
+    return pair.PCFolder == own.PCFolder &&
+           common::SameTextAsciiNoCase(common::ExcludeTrailingDeviceSeparator(pair.CeFolder),
+                                       common::ExcludeTrailingDeviceSeparator(own.CeFolder));
+}
+
+bool ReadRecordFor(const TJobInfo& job, const storage::IniFile& jobFile,
+                   std::vector<TLogData>& record)
+{
+    storage::TRecordPair pair;
+    const bool read = storage::ReadLastLog(record, jobFile, &pair);
+    if (!RecordBelongsTo(pair, job))
+        record.clear();
+    return read;
+}
+
+bool IsToDevice(TCommandKind kind)
+{
+    return kind == ckCopyToCE || kind == ckConvertToCE;
+}
+
+void TurnConflict(TCopyCommand& command, const TJobInfo& job)
+{
+    const bool wasToDevice = IsToDevice(command.Kind);
+    command.Filter.clear();
+    command.Kind = wasToDevice ? ckCopyToPC : ckCopyToCE;
+    const std::string extension = common::PcFileName(command.PCPath);
+    const size_t dot = extension.rfind('.');
+    const std::string pcExt = dot == std::string::npos ? std::string() : extension.substr(dot);
+    for (const TFilter& filter : job.Filters) {
+        if (!common::SameTextAsciiNoCase(pcExt, filter.PCExt))
+            continue;
+        const std::string& id = wasToDevice ? filter.CeToPCFilter : filter.PCToCeFilter;
+        if (!id.empty()) {
+            command.Kind = wasToDevice ? ckConvertToPC : ckConvertToCE;
+            command.Filter = id;
+        }
+        break;
+    }
+}
 
 TRecycleSetting RecycleSettingOf(const TCopyCommand& command)
 {
@@ -136,7 +188,10 @@ std::string PlanIssueText(const TPlanIssue& issue)
     constexpr int kMsgInvalidFileName = 1068;
     constexpr int kMsgUnreadableFolder = 1260;
     constexpr int kMsgLeftAlone = 1261;
+    constexpr int kMsgTypeClash = 1287;
     switch (issue.Kind) {
+    case TPlanIssueKind::TypeClash:
+        return common::GetStr(kMsgTypeClash);
     case TPlanIssueKind::UnreadableFolder:
         return storage::FillMessage(kMsgUnreadableFolder, {issue.Other});
     case TPlanIssueKind::LeftAlone:

@@ -9,6 +9,10 @@
 #include <string>
 #include <vector>
 
+namespace tervane::storage {
+class IniFile;
+}
+
 namespace tervane::engine {
 
 using storage::TLogData;
@@ -53,6 +57,21 @@ enum TTransferResult : int32_t
     trDeleteCE = 14,
     trDeletePC = 15,
     trStopped = 16,
+    // Codes of our own beyond the original sixteen.
+    trSourceChanged = 17,    // the source changed while it was read: the copy is not used
+    trChangedSincePlan = 18, // source or target no longer as planned: left for the next run
+    trNoTrash = 19,  // an overwrite that promised the trash could not put the old file there
+    trTooLarge = 20, // larger than the device's 32-bit sizes allow
+};
+
+// What the plan saw of one side's item; the check before acting compares it with what is there.
+struct TSeenItem
+{
+    bool Known = false; // the plan looked (a move's destination is not looked up)
+    bool Present = false;
+    bool IsDir = false;
+    uint64_t Size = storage::kUnknownSize;
+    ce::FILETIME Time{};
 };
 
 struct TFilter
@@ -77,6 +96,12 @@ struct TCopyCommand
     bool PCRecycle = false;
     bool CeRecycle = false;
     std::string CeRecycleFolder;
+    // What the plan saw on each side.
+    TSeenItem PCSeen;
+    TSeenItem CeSeen;
+    // Both sides changed since the last run: the loser is kept under a conflict name before the
+    // winner's copy replaces it.
+    bool Conflict = false;
 };
 
 struct TRecycleSetting
@@ -113,6 +138,9 @@ enum class TPlanIssueKind : int32_t
     // A PC link or special file, and its device counterpart, left alone: a notice, not a
     // failure. Text: message 1261.
     LeftAlone,
+    // A folder on one side where the other has a file of the same name: neither is touched and
+    // the record keeps what it had, every run until one of them goes. Text: message 1287.
+    TypeClash,
 };
 
 struct TPlanIssue
@@ -162,6 +190,15 @@ struct TJobInfo
     std::vector<std::string> HeldKeys;
 };
 
+// The folder pair a job's record is made for, and whether a record made for pair serves job.
+// Records of the older forms know no pair and serve the job they belong to.
+storage::TRecordPair RecordPairOf(const TJobInfo& job);
+bool RecordBelongsTo(const storage::TRecordPair& pair, const TJobInfo& job);
+// Reads the job's last record into record; a record made for other folders reads as empty.
+// False only for a malformed legacy list (see storage::ReadLastLog).
+bool ReadRecordFor(const TJobInfo& job, const storage::IniFile& jobFile,
+                   std::vector<TLogData>& record);
+
 // Per-kind presentation and recording. The log texts themselves come from storage/log_texts.h.
 enum class TKindSide : int32_t
 {
@@ -205,6 +242,12 @@ uint64_t FileTimeToU64(const ce::FILETIME& time);
 ce::FILETIME U64ToFileTime(uint64_t value);
 // 30 December 1899 00:00:00.000: the time a failed item is recorded with.
 constexpr uint64_t kCalendarZeroFileTime = 94353120000000000ULL;
+
+// Copies and converts towards the device (kinds 6 and 8).
+bool IsToDevice(TCommandKind kind);
+// A conflict's command the other way round: the other side wins. A converted type takes the
+// job's filter for the new direction, or becomes a plain copy without one.
+void TurnConflict(TCopyCommand& command, const TJobInfo& job);
 
 // Sorts a plan for execution: by kind, then by PC path without regard to case; folder removals
 // and folder moves deepest first.

@@ -34,6 +34,16 @@ public:
                          const std::string& dst, bool controlMessage) = 0;
 };
 
+// What the last successful transfer left in step, for the last record.
+struct TLanded
+{
+    uint64_t PCSize = storage::kUnknownSize;
+    uint64_t CeSize = storage::kUnknownSize;
+    // The PC file's last-write time after a transfer to the PC.
+    bool HasPCTime = false;
+    ce::FILETIME PCTime{};
+};
+
 struct RunContext
 {
     RunContext(device::TRapiFunc& api, common::Sleeper& sleeper, system::RecycleBin& recycleBin)
@@ -59,6 +69,8 @@ struct RunContext
     // Device folders this run found or made for its copies, so that later copies into them
     // need not look again.
     std::unordered_set<std::string> DeviceFolders;
+    // Set by each successful transfer; the run clears it before each command.
+    TLanded Landed;
     // The copies' chunk buffer, kept from one file to the next (at most one chunk).
     std::vector<char> CopyBuffer;
 };

@@ -14,6 +14,11 @@ void RunObserver::CommandFinished(const std::string&, const TCopyCommand&, bool,
 {
 }
 
+void RunObserver::MarkDetailConflict(int index)
+{
+    MarkDetailDone(index);
+}
+
 void RunObserver::RunNotice(const std::string&, const std::string&) {}
 
 } // namespace tervane::engine

@@ -10,16 +10,38 @@
 
 #include <atomic>
 #include <string>
+#include <vector>
 
 namespace tervane::engine {
 
 // The answer to the question before a job. The run sets DialogOpen and clears Accepted before
 // it asks; the front end sets Accepted when the user goes on and clears DialogOpen when the
 // question closes, from whichever thread it likes. The run polls it.
+// One conflict of the job, as the question shows it. The run fills it with the rule's choice
+// (the newer side wins); the front end may change Choice before it clears DialogOpen.
+enum class TConflictChoice
+{
+    PcWins,
+    DeviceWins,
+    Skip, // neither side is touched this time; the next run meets the conflict again
+};
+struct PauseConflict
+{
+    std::string RelName;
+    std::string PCPath;
+    std::string CePath;
+    ce::FILETIME PCTime{};
+    ce::FILETIME CeTime{};
+    TConflictChoice Choice = TConflictChoice::PcWins;
+};
+
 struct PauseAnswer
 {
     std::atomic<bool> DialogOpen{false};
     std::atomic<bool> Accepted{false};
+    // Written by the front end only while DialogOpen is set; read by the run after it is
+    // cleared.
+    std::vector<PauseConflict> Conflicts;
 };
 
 // One conversion handed to the front end. The front end converts Source into Dest with the
@@ -73,6 +95,9 @@ public:
     virtual void SelectDetailRow(int index) = 0;
     virtual void MarkDetailDone(int index) = 0;
     virtual void MarkDetailFailed(int index) = 0;
+    // The row's copy won a conflict; the other side's file was kept under a conflict name.
+    // By default a done mark.
+    virtual void MarkDetailConflict(int index);
     virtual void CloseDetailView() = 0;
 
     // Shows the question before a job without waiting for the answer (message 1219 with the

@@ -29,6 +29,7 @@ constexpr uint32_t kPcChunkBytes = 524288;        // device to PC
 constexpr uint32_t kCeChunkBytes = 524287;        // PC to device
 constexpr uint64_t kRestartAboveBytes = 1048576;  // restart the connection before larger copies
 constexpr uint64_t kProgressAboveBytes = 2097152; // per-file progress only above this size
+constexpr uint64_t kMaxDeviceFileBytes = 0xFFFFFFFFULL; // the device's sizes are 32-bit
 
 // The temporary name a copy writes beside its destination: ".<name>.tervane-part", or a
 // shorter hashed name when that would not fit. The planner leaves such names alone.
@@ -91,7 +92,15 @@ struct TCommandOutcome
 {
     bool Succeeded = false;
     bool CreationFailed = false;
+    // Its source or target was no longer as planned: nothing was done (trChangedSincePlan).
+    bool ChangedSincePlan = false;
+    // A conflict's loser, kept under this path on its own side (empty when there was none).
+    std::string ConflictCopy;
 };
+// First checks that the command's source and target are as planned and, for a conflict, keeps
+// the loser under its conflict name (put back should the copy fail).
 TCommandOutcome ExecuteCommand(const TCopyCommand& command, RunContext& context);
+// The command alone, without the check and the conflict step.
+TCommandOutcome ExecutePlanned(const TCopyCommand& command, RunContext& context);
 
 } // namespace tervane::engine

@@ -141,6 +141,16 @@ bool PcIsDirectory(const std::string& path)
     return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
+uint64_t PcFileSize(const std::string& path)
+{
+    struct stat info
+    {
+    };
+    if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode))
+        return storage::kUnknownSize;
+    return static_cast<uint64_t>(info.st_size);
+}
+
 void RemovePcFile(const std::string& path)
 {
     ::unlink(path.c_str());

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "device/ce_api.h"
+#include "storage/last_record.h"
 
 #include <cstdint>
 #include <string>
@@ -66,6 +67,8 @@ std::string DeviceSetAsidePath(const std::string& ceDest);
 
 bool PcPathExists(const std::string& path);
 bool PcIsDirectory(const std::string& path);
+// The size of a PC file; storage::kUnknownSize when it cannot be read.
+uint64_t PcFileSize(const std::string& path);
 // Removes a PC file, ignoring a missing one.
 void RemovePcFile(const std::string& path);
 

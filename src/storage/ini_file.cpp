@@ -224,9 +224,9 @@ void IniFile::ReadList(const std::string& section, const std::string& name,
     const std::string prefix = common::AsciiLower(name) + ".";
     auto lookup = [&](const std::string& suffix) -> std::optional<std::string> {
         const auto it = values.find(prefix + suffix);
-        if (it == values.end())
+        if (it == values.end() || !it->second)
             return std::nullopt;
-        return Unfenced(Capped(it->second));
+        return Unfenced(Capped(*it->second));
     };
 
     int64_t count = static_cast<int64_t>(list.size());

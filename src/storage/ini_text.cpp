@@ -40,19 +40,25 @@ std::optional<std::string> HeaderName(const std::string& line)
 }
 
 // Name and value of a key line; nothing for a section header. A line without '=' is a key of
-// that name with an empty value, which hides any later line of the same name.
-std::optional<std::pair<std::string, std::string>> KeyValue(const std::string& line)
+// that name without a value: it hides any later line of the same name and reads as the
+// caller's default, as the platform's profile functions read it. So does a comment line
+// (";...") read as a key.
+using KeyLine = std::pair<std::string, std::optional<std::string>>;
+std::optional<KeyLine> KeyValue(const std::string& line)
 {
     if (HeaderName(line))
         return std::nullopt;
     const size_t equals = line.find('=');
     if (equals == std::string::npos)
-        return std::make_pair(Trim(line), std::string());
+        return KeyLine(Trim(line), std::nullopt);
+    std::string name = Trim(line, 0, equals);
+    if (!name.empty() && name.front() == ';')
+        return KeyLine(std::move(name), std::nullopt);
     std::string value = Trim(line, equals + 1);
     if (value.size() >= 2 && value.front() == value.back()
         && (value.front() == '"' || value.front() == '\''))
         value = value.substr(1, value.size() - 2);
-    return std::make_pair(Trim(line, 0, equals), std::move(value));
+    return KeyLine(std::move(name), std::move(value));
 }
 
 bool IsBlankLine(const std::string& line)
@@ -142,10 +148,10 @@ std::optional<std::string> IniText::Find(const std::string& section, const std::
     return std::nullopt;
 }
 
-std::unordered_map<std::string, std::string> IniText::SectionValues(
-    const std::string& section) const
+std::unordered_map<std::string, std::optional<std::string>>
+IniText::SectionValues(const std::string& section) const
 {
-    std::unordered_map<std::string, std::string> values;
+    std::unordered_map<std::string, std::optional<std::string>> values;
     const size_t header = FindSection(section);
     if (header == std::string::npos)
         return values;

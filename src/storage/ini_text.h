@@ -19,12 +19,14 @@ public:
 
     // The value of the first matching key of the first matching section (names compared with
     // ASCII case ignored): blanks, tabs, vertical tabs, form feeds and Ctrl-Z trimmed, then one
-    // pair of matching " or ' removed. A key line without '=' gives the empty value.
+    // pair of matching " or ' removed. A key line without '=', or a comment line read as a key,
+    // hides later lines of the name and has no value: the caller's default.
     std::optional<std::string> Find(const std::string& section, const std::string& key) const;
 
-    // Every key of the first matching section, lower-cased name -> value; the first key of a
-    // name wins.
-    std::unordered_map<std::string, std::string> SectionValues(const std::string& section) const;
+    // Every key of the first matching section, lower-cased name -> value (none as for Find);
+    // the first key of a name wins.
+    std::unordered_map<std::string, std::optional<std::string>>
+    SectionValues(const std::string& section) const;
 
     // Sets the keys in order: in place where a key exists, else at the end of the section; a
     // missing section is added at the end. CR and LF in values become blanks, so a value can

@@ -1,9 +1,10 @@
 #include "storage/last_record.h"
 
+#include "common/device_case.h"
 #include "common/text_utils.h"
 #include "storage/ini_file.h"
 #include "storage/job_file.h"
-#include "storage/replace_file.h"
+#include "storage/last_record_file.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -22,88 +23,12 @@ constexpr const char* kBinDataKey = "BinData";
 constexpr const char* kLastLogKey = "LastLog";
 constexpr const char* kLastStatusKey = "LastStatus";
 
-constexpr size_t kCountBytes = 4;
-constexpr size_t kEntryBytes = 272;
-constexpr size_t kEntriesPerBlock = 4096; // about 1 MiB per read or write
-
 constexpr char kLegacySeparator = '\x7F';
 constexpr char kLegacyAltSeparator = '\t';
 
 // Days from 1 January 1601 (FILETIME zero) to 30 December 1899 (the calendar value zero).
 constexpr int64_t kDaysFrom1601To1899 = 109205;
 constexpr int64_t kMsPerDay = 86400000;
-
-uint32_t GetLe32(const unsigned char* p)
-{
-    return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
-           static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
-}
-
-void PutLe32(char* p, uint32_t value)
-{
-    for (int i = 0; i < 4; ++i)
-        p[i] = static_cast<char>((value >> (8 * i)) & 0xFF);
-}
-
-bool ReadFully(int fd, void* buffer, size_t size, off_t offset)
-{
-    auto* out = static_cast<char*>(buffer);
-    while (size > 0) {
-        const ssize_t got = ::pread(fd, out, size, offset);
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got <= 0)
-            return false;
-        out += got;
-        size -= static_cast<size_t>(got);
-        offset += got;
-    }
-    return true;
-}
-
-// Appends the entries of a .lastrecord file. A file that is missing, unreadable or shorter than
-// its count says adds nothing: the job then counts as never synchronised, which copies and never
-// deletes.
-void ReadBinaryRecord(const std::string& path, std::vector<TLogData>& list)
-{
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return;
-    const size_t before = list.size();
-    bool ok = false;
-    struct stat info
-    {
-    };
-    unsigned char head[kCountBytes];
-    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && ReadFully(fd, head, kCountBytes, 0)) {
-        const uint64_t count = GetLe32(head);
-        const uint64_t needed = kCountBytes + count * kEntryBytes;
-        ok = needed <= static_cast<uint64_t>(info.st_size);
-        if (ok)
-            list.reserve(before + count);
-        std::vector<unsigned char> block;
-        off_t offset = kCountBytes;
-        for (uint64_t done = 0; ok && done < count;) {
-            const size_t n =
-                static_cast<size_t>(std::min<uint64_t>(kEntriesPerBlock, count - done));
-            block.resize(n * kEntryBytes);
-            ok = ReadFully(fd, block.data(), block.size(), offset);
-            for (size_t i = 0; ok && i < n; ++i) {
-                const unsigned char* entry = block.data() + i * kEntryBytes;
-                const auto* name = reinterpret_cast<const char*>(entry);
-                TLogData& item = list.emplace_back();
-                item.Name.assign(name, ::strnlen(name, kLogNameBytes));
-                item.Time.dwLowDateTime = GetLe32(entry + kLogNameBytes);
-                item.Time.dwHighDateTime = GetLe32(entry + kLogNameBytes + 4);
-            }
-            offset += static_cast<off_t>(block.size());
-            done += n;
-        }
-    }
-    ::close(fd);
-    if (!ok)
-        list.resize(before);
-}
 
 // A decimal signed 32-bit number; anything else reads as 0.
 int32_t ParseInt32OrZero(const std::string& text)
@@ -153,39 +78,6 @@ bool ParseLegacyEntry(const std::string& text, TLogData& entry)
     return true;
 }
 
-bool WriteBinaryRecord(const std::string& path, const std::vector<TLogData>& list)
-{
-    // A name that does not fit its field is left out rather than cut: a cut name would stand
-    // for another item. A NUL inside (only a damaged legacy list holds one) would cut it too.
-    const auto fits = [](const TLogData& e) {
-        return e.Name.size() < kLogNameBytes && e.Name.find('\0') == std::string::npos;
-    };
-    const auto count = static_cast<uint32_t>(std::count_if(list.begin(), list.end(), fits));
-
-    ReplacingFile file(path);
-    char head[kCountBytes];
-    PutLe32(head, count);
-    file.Write({head, kCountBytes});
-
-    std::string block;
-    block.reserve(kEntriesPerBlock * kEntryBytes);
-    for (const TLogData& e : list) {
-        if (!fits(e))
-            continue;
-        const size_t at = block.size();
-        block.resize(at + kEntryBytes, '\0');
-        std::memcpy(block.data() + at, e.Name.data(), e.Name.size());
-        PutLe32(block.data() + at + kLogNameBytes, e.Time.dwLowDateTime);
-        PutLe32(block.data() + at + kLogNameBytes + 4, e.Time.dwHighDateTime);
-        if (block.size() >= kEntriesPerBlock * kEntryBytes) {
-            file.Write(block);
-            block.clear();
-        }
-    }
-    file.Write(block);
-    return file.Commit();
-}
-
 } // namespace
 
 std::string LastRecordPath(const std::string& jobFilePath)
@@ -197,10 +89,17 @@ std::string LastRecordPath(const std::string& jobFilePath)
     return (hasExtension ? jobFilePath.substr(0, dot) : jobFilePath) + kLastRecordExtension;
 }
 
-bool ReadLastLog(std::vector<TLogData>& list, const IniFile& jobFile)
+bool ReadLastLog(std::vector<TLogData>& list, const IniFile& jobFile, TRecordPair* pair)
 {
+    TRecordPair found;
+    if (pair != nullptr)
+        *pair = {};
     if (jobFile.ReadBool(kLastLogSection, kBinDataKey, false)) {
-        ReadBinaryRecord(LastRecordPath(jobFile.FileName()), list);
+        // A file that cannot be read adds nothing: the job then counts as never synchronised,
+        // which copies and never deletes.
+        ReadRecordFile(LastRecordPath(jobFile.FileName()), list, found);
+        if (pair != nullptr)
+            *pair = std::move(found);
         return true;
     }
     std::vector<std::string> texts;
@@ -216,7 +115,8 @@ bool ReadLastLog(std::vector<TLogData>& list, const IniFile& jobFile)
     return true;
 }
 
-bool WriteLastLog(const std::vector<TLogData>& list, IniFile& jobFile, const std::string& status)
+bool WriteLastLog(const std::vector<TLogData>& list, IniFile& jobFile, const std::string& status,
+                  const TRecordPair& pair)
 {
     bool keysWritten = true;
     try {
@@ -235,7 +135,7 @@ bool WriteLastLog(const std::vector<TLogData>& list, IniFile& jobFile, const std
         keysWritten = false;
     }
     const std::string path = LastRecordPath(jobFile.FileName());
-    if (WriteBinaryRecord(path, list))
+    if (WriteRecordFile(path, list, pair))
         return keysWritten;
     // A stale record beside BinData = 1 could make the next run delete what it should copy; a
     // missing one makes it copy and never delete.
@@ -281,12 +181,12 @@ LastLogIndex::LastLogIndex(const std::vector<TLogData>& list)
 {
     m_byName.reserve(list.size());
     for (size_t i = 0; i < list.size(); ++i)
-        m_byName.emplace(common::AsciiLower(list[i].Name), static_cast<int32_t>(i));
+        m_byName.emplace(common::DeviceFoldCase(list[i].Name), static_cast<int32_t>(i));
 }
 
 int32_t LastLogIndex::Find(const std::string& name) const
 {
-    const auto it = m_byName.find(common::AsciiLower(name));
+    const auto it = m_byName.find(common::DeviceFoldCase(name));
     return it == m_byName.end() ? -1 : it->second;
 }
 

@@ -1,5 +1,6 @@
-// The last record of a job: the items that were in step after its last run, with their times.
-// Kept in "<job>.lastrecord" beside the job file (4-byte count, 272-byte entries).
+// The last record of a job: the items that were in step after its last run, with their times and
+// sizes, and the folder pair it was made for. Kept in "<job>.lastrecord" beside the job file
+// (last_record_file.h has the layouts).
 #pragma once
 
 #include "device/ce_api.h"
@@ -15,21 +16,39 @@ class IniFile;
 
 constexpr size_t kLogNameBytes = 264;
 
+// A size the record does not know: entries of the older forms, folders.
+constexpr uint64_t kUnknownSize = UINT64_MAX;
+
 struct TLogData
 {
     std::string Name; // relative name, backslashes, no leading backslash; under 264 bytes
     ce::FILETIME Time{};
+    // The sizes each side's file had when it was in step.
+    uint64_t PCSize = kUnknownSize;
+    uint64_t CeSize = kUnknownSize;
+};
+
+// The folders a record was made for. Both empty: not known (a record of an older form), which
+// is taken as the job's own pair.
+struct TRecordPair
+{
+    std::string PCFolder;
+    std::string CeFolder;
+
+    bool Known() const { return !PCFolder.empty() || !CeFolder.empty(); }
 };
 
 // Appends the job's record to list (the legacy list in the job file replaces list's content);
 // false only for a malformed legacy entry, after the entries before it. BinData set with a
-// .lastrecord that is missing, unreadable or shorter than its count says reads as empty.
-bool ReadLastLog(std::vector<TLogData>& list, const IniFile& jobFile);
+// .lastrecord that is missing, unreadable or shorter than its count says reads as empty. pair,
+// when given, receives the folders the record was made for (empty when not known).
+bool ReadLastLog(std::vector<TLogData>& list, const IniFile& jobFile, TRecordPair* pair = nullptr);
 // Replaces the job's record (BinData = 1, no legacy list, the .lastrecord written under a
 // temporary name and renamed over) and stores LastStatus. Names of kLogNameBytes or more, and
 // names holding a NUL, are left out. False when something could not be written; a record file
 // that could not be written is removed, so the job then counts as never synchronised.
-bool WriteLastLog(const std::vector<TLogData>& list, IniFile& jobFile, const std::string& status);
+bool WriteLastLog(const std::vector<TLogData>& list, IniFile& jobFile, const std::string& status,
+                  const TRecordPair& pair = {});
 // Stores LastStatus alone; false when the job file could not be written or is gone.
 bool WriteLastStatus(IniFile& jobFile, const std::string& status);
 // Index of the first entry named name (ASCII case ignored) and its time as days since
@@ -42,7 +61,8 @@ std::string LastRecordPath(const std::string& jobFilePath);
 // FILETIME -> the calendar value, without time-zone conversion.
 double FileTimeToDateTime(const ce::FILETIME& time);
 
-// Constant-time look-ups by name (ASCII case ignored, first entry wins). Built once per job.
+// Constant-time look-ups by name (letter case ignored as the device folds it, first entry wins).
+// Built once per job.
 class LastLogIndex final
 {
 public:

@@ -8,7 +8,8 @@ namespace tervane::storage {
 namespace {
 
 // Transfer result codes.
-enum : int {
+enum : int
+{
     kOpenPc = 1,
     kOpenCe = 2,
     kSizeMismatch = 3,
@@ -25,6 +26,10 @@ enum : int {
     kDeleteCe = 14,
     kDeletePc = 15,
     kStopped = 16,
+    kSourceChanged = 17,
+    kChangedSincePlan = 18,
+    kNoTrash = 19,
+    kTooLarge = 20,
 };
 
 // Command kinds.
@@ -47,12 +52,17 @@ enum : int {
     kMoveDirToCe = 16,
 };
 
-enum : int {
+enum : int
+{
     kMsgStopped = 1025,
     kMsgCopied = 1046,
     kMsgTempFile = 1065,
     kMsgRapiRestart = 1096,
     kMsgMoved = 1107,
+    kMsgChangedSincePlan = 1283,
+    kMsgSourceChanged = 1284,
+    kMsgNoTrash = 1285,
+    kMsgTooLarge = 1286,
     kMsgDeleteFailed = 1203,
     kMsgMakeDirFailed = 1204,
     kMsgOpenFailed = 1205,
@@ -162,6 +172,14 @@ std::string GetReason(int direction, int code)
         return FillMessage(kMsgDeleteFailed, {kSidePc});
     case kStopped:
         return common::GetStr(kMsgStopped);
+    case kSourceChanged:
+        return common::GetStr(kMsgSourceChanged);
+    case kChangedSincePlan:
+        return common::GetStr(kMsgChangedSincePlan);
+    case kNoTrash:
+        return common::GetStr(kMsgNoTrash);
+    case kTooLarge:
+        return common::GetStr(kMsgTooLarge);
     case kNoTempFolder:
     default:
         return {};

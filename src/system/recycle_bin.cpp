@@ -1,6 +1,8 @@
 #include "system/recycle_bin.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QString>
 
 #include <filesystem>
@@ -10,7 +12,22 @@ namespace tervane::system {
 
 bool DesktopRecycleBin::MoveToTrash(const std::string& path)
 {
-    return QFile::moveToTrash(QString::fromStdString(path));
+    const QString source = QString::fromStdString(path);
+    QString inTrash;
+    if (!QFile::moveToTrash(source, &inTrash))
+        return false;
+    if (QFileInfo(inTrash).isAbsolute())
+        return true;
+    // Without a trash folder it could make, Qt reports success with a path relative to the
+    // working folder, where the file now lies: it goes back, and the trash counts as unusable.
+    const QString info =
+        QStringLiteral("info/") + QFileInfo(inTrash).fileName() + QStringLiteral(".trashinfo");
+    if (QFile::rename(inTrash, source))
+        QFile::remove(info);
+    const QFileInfo filesFolder(inTrash);
+    QDir().rmdir(filesFolder.path()); // only when empty
+    QDir().rmdir(QStringLiteral("info"));
+    return false;
 }
 
 bool FolderRecycleBin::MoveToTrash(const std::string& path)

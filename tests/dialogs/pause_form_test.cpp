@@ -5,6 +5,7 @@
 #include "dialogs/window_place.h"
 #include "storage/ini_file.h"
 
+#include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -44,6 +45,29 @@ private Q_SLOTS:
         QTextDocument document;
         document.setHtml(form.Label()->text());
         QVERIFY(document.toPlainText().contains(QStringLiteral("'A & <b>B</b>'")));
+    }
+
+    void conflictsAreListedWithTheRulesChoicePreset()
+    {
+        engine::PauseAnswer answer;
+        answer.DialogOpen = true;
+        answer.Conflicts.push_back(
+            {"a.txt", "/pc/a.txt", "\\d\\a.txt", {}, {}, engine::TConflictChoice::PcWins});
+        answer.Conflicts.push_back(
+            {"b.txt", "/pc/b.txt", "\\d\\b.txt", {}, {}, engine::TConflictChoice::DeviceWins});
+        TPauseForm form("Job", 2, answer, nullptr);
+        QCOMPARE(form.ConflictChoices().size(), size_t{2});
+        QCOMPARE(form.ConflictChoices()[0]->currentIndex(), 0);
+        QCOMPARE(form.ConflictChoices()[1]->currentIndex(), 1);
+        QCOMPARE(form.ConflictChoices()[0]->itemText(2), QStringLiteral("Skip this time"));
+
+        form.ConflictChoices()[0]->setCurrentIndex(2);
+        form.Ask();
+        form.OkButton()->click();
+
+        QCOMPARE(answer.Conflicts[0].Choice, engine::TConflictChoice::Skip);
+        QCOMPARE(answer.Conflicts[1].Choice, engine::TConflictChoice::DeviceWins);
+        QVERIFY(answer.Accepted.load());
     }
 
     void answers_data()

@@ -7,7 +7,7 @@
 namespace tervane::engine {
 namespace {
 
-TEST(CaseInsensitiveSetTest, FindsWithoutRegardToAsciiCaseAndKeepsTheFirstSpelling)
+TEST(CaseInsensitiveSetTest, FindsWithoutRegardToCaseAndKeepsTheFirstSpelling)
 {
     CaseInsensitiveSet set;
     set.Insert("Docs\\Report.txt");
@@ -23,7 +23,7 @@ TEST(CaseInsensitiveSetTest, FindsWithoutRegardToAsciiCaseAndKeepsTheFirstSpelli
         {"same spelling", "Docs\\Report.txt", "Docs\\Report.txt"},
         {"other case finds the first spelling", "docs\\report.TXT", "Docs\\Report.txt"},
         {"non-ASCII letters compare exactly", "Ärger.txt", "Ärger.txt"},
-        {"non-ASCII case is not folded", "ärger.txt", nullptr},
+        {"non-ASCII case folds as the device folds it", "ärger.txt", "Ärger.txt"},
         {"a prefix", "Docs\\Report", nullptr},
         {"longer", "Docs\\Report.txt.bak", nullptr},
         {"empty", "", nullptr},

@@ -33,7 +33,11 @@ TEST_F(JobExecTest, JobWithNothingToDoIsCompleteAndRewritesItsRecord)
 
     EXPECT_THAT(m_observer.Statuses[0],
                 ElementsAre("Searching changed parts", "No changed file. NOW", "Complete NOW"));
-    EXPECT_EQ(ReadFile(JobFile("docs", ".lastrecord")), std::string(4, '\0'));
+    std::vector<TLogData> record;
+    storage::TRecordPair pair;
+    storage::ReadLastLog(record, storage::IniFile(JobFile("docs", ".jobdat")), &pair);
+    EXPECT_TRUE(record.empty());
+    EXPECT_EQ(pair.PCFolder, PcDir("docs"));
     EXPECT_FALSE(Exists(JobFile("docs", ".errorlog")));
     EXPECT_EQ(StoredStatus("docs"), "Complete NOW");
 }

@@ -21,9 +21,11 @@ public:
         m_folders[Key(path)];
         AddEntry(path, ce::FILE_ATTRIBUTE_DIRECTORY, time, true);
     }
-    void AddFile(const std::string& path, const ce::FILETIME& time)
+    // The default size is that of the fixtures' PC files ("pc"), so that a pair in step by its
+    // times is in step by its sizes too.
+    void AddFile(const std::string& path, const ce::FILETIME& time, uint64_t size = 2)
     {
-        AddEntry(path, ce::FILE_ATTRIBUTE_ARCHIVE, time, true);
+        AddEntry(path, ce::FILE_ATTRIBUTE_ARCHIVE, time, true, size);
     }
     // A name the device reports that the PC cannot use as one name.
     void AddRawEntry(const std::string& folder, const std::string& name, bool usable)
@@ -86,7 +88,7 @@ private:
     static std::string Key(const std::string& path) { return common::AsciiLower(path); }
 
     void AddEntry(const std::string& path, uint32_t attributes, const ce::FILETIME& time,
-                  bool usable)
+                  bool usable, uint64_t size = 0)
     {
         const size_t slash = path.rfind('\\');
         const std::string folder = slash == 0 ? "\\" : path.substr(0, slash);
@@ -95,6 +97,7 @@ private:
         entry.Attributes = attributes;
         entry.LastWriteTime = time;
         entry.NameUsable = usable;
+        entry.Size = size;
         m_folders[Key(folder)].push_back(entry);
     }
 

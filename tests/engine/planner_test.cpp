@@ -177,7 +177,9 @@ const PcRow kPcRows[] = {
     {"CopyToPcKeepsPcOnlyFolder", 2, 1, true, kT0, false, {}, ckNone},
     {"TwoWayNewPcFile", 0, 0, false, kT0, false, {}, ckCopyToCE},
     {"TwoWayNewPcFolder", 0, 0, true, kT0, false, {}, ckMakeDirCE},
-    {"TwoWayFileDeletedOnDevice", 0, 0, false, kT4, true, kT0, ckDeletePC},
+    {"TwoWayFileDeletedOnDevice", 0, 0, false, kT0, true, kT0, ckDeletePC},
+    // The PC keeps its own times exactly: a PC time that moved at all is a change.
+    {"TwoWayFileTouchedOnPcAfterDeletionOnDevice", 0, 0, false, kT4, true, kT0, ckCopyToCE},
     {"TwoWayFolderDeletedOnDevice", 0, 0, true, kT5, true, kT0, ckRemoveDirPC},
     {"TwoWayFileChangedAfterDeletion", 0, 0, false, kT6, true, kT0, ckCopyToCE},
     {"TwoWayFolderChangedAfterDeletion", 0, 0, true, kT6, true, kT0, ckMakeDirCE},
@@ -282,30 +284,66 @@ TEST_F(PlannerTest, CounterpartsAreFoundWithoutRegardToCase)
     EXPECT_EQ(m_job.Commands[0].PCPath, Pc("sub/readme.txt"));
 }
 
-TEST_F(PlannerTest, PcNamesDifferingOnlyInCaseAreReportedNotDropped)
+// Twins by the device's folding, with or without a device counterpart: one failed item, and
+// nothing planned for either twin or the device file.
+struct TwinRow
 {
-    m_job.Path = 1;
-    PcFile("a.txt", kT0);
-    PcFile("A.txt", kT0);
-    EXPECT_EQ(Plan(), 1);
-    ASSERT_EQ(m_job.Commands.size(), 1u);
-    EXPECT_EQ(m_job.Commands[0].PCPath, Pc("A.txt"));
-    ASSERT_EQ(m_job.PlanIssues.size(), 1u);
-    EXPECT_EQ(m_job.PlanIssues[0].Kind, TPlanIssueKind::CaseCollision);
-    EXPECT_EQ(m_job.PlanIssues[0].Path, Pc("a.txt"));
-    EXPECT_EQ(m_job.PlanIssues[0].Other, Pc("A.txt"));
+    const char* intent;
+    const char* first; // in byte order
+    const char* second;
+    const char* device; // empty: none
+};
+
+void PrintTo(const TwinRow& row, std::ostream* out)
+{
+    *out << row.intent;
 }
 
-TEST_F(PlannerTest, CaseTwinMatchedOnTheDeviceWins)
+class TwinTable : public PlannerFixture, public testing::TestWithParam<TwinRow>
 {
-    m_job.Path = 1;
-    CeFile("a.txt", kT0);
-    PcFile("a.txt", kT0);
-    PcFile("A.txt", kT0);
+};
+
+TEST_P(TwinTable, NeitherTwinIsTouched)
+{
+    const TwinRow& row = GetParam();
+    m_job.Path = 0;
+    PcFile(row.first, kT0);
+    PcFile(row.second, kT0);
+    if (*row.device != 0)
+        CeFile(row.device, kT6);
+    Recorded(row.first, kT0);
+
     EXPECT_EQ(Plan(), 0);
+
+    EXPECT_TRUE(m_job.Commands.empty());
     ASSERT_EQ(m_job.PlanIssues.size(), 1u);
-    EXPECT_EQ(m_job.PlanIssues[0].Path, Pc("A.txt"));
-    EXPECT_EQ(m_job.PlanIssues[0].Other, Pc("a.txt"));
+    EXPECT_EQ(m_job.PlanIssues[0].Kind, TPlanIssueKind::CaseCollision);
+    EXPECT_EQ(m_job.PlanIssues[0].Path, Pc(row.second));
+    EXPECT_EQ(m_job.PlanIssues[0].Other, Pc(row.first));
+    // The record keeps what it had.
+    ASSERT_NE(Logged(row.first), nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, TwinTable,
+    testing::Values(
+        TwinRow{"AsciiWithoutDeviceFile", "A.txt", "a.txt", ""},
+        TwinRow{"AsciiWithDeviceFile", "A.txt", "a.txt", "a.txt"},
+        TwinRow{"LatinOneWithoutDeviceFile", "\xC3\x89t\xC3\xA9.txt", "\xC3\xA9t\xC3\xA9.txt", ""},
+        TwinRow{"GreekWithDeviceFile", "\xCE\xA3.txt", "\xCF\x83.txt", "\xCF\x83.txt"},
+        TwinRow{"CyrillicWithDeviceFile", "\xD0\x96.txt", "\xD0\xB6.txt", "\xD0\x96.txt"}),
+    [](const testing::TestParamInfo<TwinRow>& info) { return std::string(info.param.intent); });
+
+TEST_F(PlannerTest, CounterpartBeyondAsciiIsFoundAsTheDeviceFoldsCase)
+{
+    m_job.Path = 0;
+    PcFile("Übersicht.txt", kT0);
+    CeFile("übersicht.txt", kT0);
+    Recorded("Übersicht.txt", kT0);
+
+    EXPECT_EQ(Plan(), 0);
+    EXPECT_TRUE(m_job.Commands.empty());
+    EXPECT_EQ(m_job.NewLog.size(), 1u);
 }
 
 TEST_F(PlannerTest, DeviceNamesThatAreNotOnePcNameAreReported)

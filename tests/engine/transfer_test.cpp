@@ -7,7 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace tervane::engine {
 namespace {
@@ -511,6 +513,100 @@ TEST(TemporaryNameTest, ShortNamesKeepTheirNameLongOnesAreHashed)
     EXPECT_TRUE(IsTemporaryName(hashed));
     EXPECT_FALSE(IsTemporaryName("a.txt"));
     EXPECT_FALSE(IsTemporaryName(".profile"));
+}
+
+} // namespace
+} // namespace tervane::engine
+
+namespace tervane::engine {
+namespace {
+
+// A source written to while it is copied: the copy is not used and the destination stays.
+struct ChangingSourceRow
+{
+    const char* intent;
+    bool toDevice;
+    const char* change; // "append" or "rewrite"
+};
+
+void PrintTo(const ChangingSourceRow& row, std::ostream* out)
+{
+    *out << row.intent;
+}
+
+class ChangingSourceTest : public TransferTest,
+                           public testing::WithParamInterface<ChangingSourceRow>
+{
+};
+
+TEST_P(ChangingSourceTest, CopyIsNotUsed)
+{
+    const ChangingSourceRow& row = GetParam();
+    const std::string big(3 * 1024 * 1024, 'a'); // large enough for progress reports
+    const std::string source = row.toDevice ? Pc("a.bin") : Host("docs/a.bin");
+    const std::string dest = row.toDevice ? Host("docs/a.bin") : Pc("a.bin");
+    WriteFile(source, big);
+    WriteFile(dest, "old destination");
+    bool changed = false;
+    m_context->Progress = [&](int32_t percent) {
+        if (changed || percent == 0)
+            return;
+        changed = true;
+        if (std::string(row.change) == "append") {
+            std::ofstream(source, std::ios::app) << "more";
+        } else {
+            std::fstream file(source, std::ios::in | std::ios::out | std::ios::binary);
+            file << "rewritten";
+            file.close();
+            test::SetTime(source, At(12, 0, 0));
+        }
+    };
+
+    const bool ok = row.toDevice ? CopyToCE(Pc("a.bin"), "\\docs\\a.bin", false, {}, *m_context)
+                                 : CopyToPC("\\docs\\a.bin", Pc("a.bin"), false, *m_context);
+
+    EXPECT_TRUE(changed);
+    EXPECT_FALSE(ok);
+    EXPECT_EQ(m_context->LastError, trSourceChanged);
+    EXPECT_EQ(ReadFile(dest), "old destination");
+    EXPECT_TRUE(Leftovers().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, ChangingSourceTest,
+                         testing::Values(ChangingSourceRow{"AppendedOnThePc", true, "append"},
+                                         ChangingSourceRow{"RewrittenOnThePc", true, "rewrite"},
+                                         ChangingSourceRow{"AppendedOnTheDevice", false, "append"},
+                                         ChangingSourceRow{"RewrittenOnTheDevice", false,
+                                                           "rewrite"}),
+                         [](const testing::TestParamInfo<ChangingSourceRow>& info) {
+                             return std::string(info.param.intent);
+                         });
+
+TEST_F(TransferTest, FileTooLargeForTheDeviceIsRefusedBeforeTheFirstByte)
+{
+    const std::string path = Pc("huge.bin");
+    WriteFile(path, "");
+    ASSERT_EQ(::truncate(path.c_str(), (off_t{4} << 30) + 4096), 0); // sparse: no disk used
+
+    EXPECT_FALSE(CopyToCE(path, "\\docs\\huge.bin", false, {}, *m_context));
+
+    EXPECT_EQ(m_context->LastError, trTooLarge);
+    EXPECT_FALSE(DeviceExists("\\docs\\huge.bin"));
+    EXPECT_TRUE(Leftovers().empty());
+}
+
+TEST_F(TransferTest, OverwriteThatPromisesTheTrashFailsWithoutIt)
+{
+    RefusingRecycleBin refusing;
+    RunContext context(m_device->Api(), m_sleeper, refusing);
+    DeviceFile("docs/a.txt", "new");
+    WriteFile(Pc("a.txt"), "old");
+
+    EXPECT_FALSE(CopyToPC("\\docs\\a.txt", Pc("a.txt"), true, context));
+
+    EXPECT_EQ(context.LastError, trNoTrash);
+    EXPECT_EQ(ReadFile(Pc("a.txt")), "old");
+    EXPECT_TRUE(Leftovers().empty());
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "fault_matrix.h"
 
 #include "common/messages.h"
+#include "engine/conflict_name.h"
 #include "engine/file_times.h"
 #include "engine/records.h"
 #include "engine/transfer.h"
@@ -23,6 +24,7 @@ namespace {
 constexpr int kMsgComplete = 1029;
 constexpr int kMsgItemsFailed = 1030;
 constexpr int kMsgNoChange = 1026;
+constexpr int kMsgChangedSincePlan = 1283;
 constexpr size_t kProblemsShown = 25;
 
 const char* const kJobFileKey = "T/Mirror.jobdat";
@@ -135,6 +137,11 @@ std::string FaultMatrix::PcRoot() const
     return m_rig.Temp() + "/pc";
 }
 
+std::string FaultMatrix::HostPath(bool onDevice, const std::string& path) const
+{
+    return (onDevice ? DeviceJobHost() : PcRoot()) + "/" + path;
+}
+
 std::string FaultMatrix::DeviceJobHost() const
 {
     return m_rig.DeviceHost() + "/Sync";
@@ -244,8 +251,8 @@ bool FaultMatrix::Prepare()
     const RunRecord& reference = m_reference.Record;
     if (reference.Summary.Forced || reference.Failed() != 0 || reference.Commands.empty())
         problems.push_back("the clean run failed: " + reference.LastStatus());
-    CheckInStep(m_planned, "after the clean run", problems);
-    CheckFaultedRun({"clean", nullptr, false}, m_planned, reference, problems);
+    CheckInStep(m_planned, "after the clean run", false, problems);
+    CheckFaultedRun({"clean", nullptr, false}, {}, m_planned, reference, problems);
     const RunRecord again = m_rig.Run();
     if (!again.Commands.empty())
         problems.push_back("a run after the clean run found " +
@@ -255,7 +262,7 @@ bool FaultMatrix::Prepare()
     return problems.empty();
 }
 
-RunRecord FaultMatrix::RunCase(const FaultCase& faultCase)
+RunRecord FaultMatrix::RunCase(const FaultCase& faultCase, const UserEdits& edits)
 {
     Restore(m_preparedTrees);
     if (faultCase.Arm)
@@ -269,14 +276,14 @@ RunRecord FaultMatrix::RunCase(const FaultCase& faultCase)
     std::vector<std::string> problems;
     if (!m_rig.Plug())
         problems.push_back("the device did not come back");
-    CheckFaultedRun(faultCase, Capture(), run, problems);
+    CheckFaultedRun(faultCase, edits, Capture(), run, problems);
 
     // With the fault gone, one run brings the sides in step and the next finds nothing.
     const RunRecord second = m_rig.Run();
     const Snapshot repaired = Capture();
     if (second.Summary.Forced || second.Failed() != 0 || second.Summary.ItemsRefused != 0)
         problems.push_back("the second run did not complete: " + second.LastStatus());
-    CheckInStep(repaired, "after the second run", problems);
+    CheckInStep(repaired, "after the second run", edits.Any(), problems);
     for (const States* states :
          {&repaired.Pc, &repaired.Device, &repaired.Recycle, &repaired.Data, &repaired.Trash}) {
         for (const auto& [path, state] : *states) {
@@ -290,7 +297,7 @@ RunRecord FaultMatrix::RunCase(const FaultCase& faultCase)
         });
     // An item whose deletion failed is not in the record and comes back; otherwise nothing was
     // given up, so the outcome is the clean run's.
-    if (!deletionFailed)
+    if (!deletionFailed && !edits.Any())
         CheckLikeCleanRun(repaired, problems);
     const RunRecord third = m_rig.Run();
     if (!third.Commands.empty() || third.Summary.ItemsRefused != 0 ||
@@ -311,13 +318,14 @@ RunRecord FaultMatrix::RunCase(const FaultCase& faultCase)
     return run;
 }
 
-void FaultMatrix::CheckFaultedRun(const FaultCase& faultCase, const Snapshot& after,
-                                  const RunRecord& run, std::vector<std::string>& problems) const
+void FaultMatrix::CheckFaultedRun(const FaultCase& faultCase, const UserEdits& edits,
+                                  const Snapshot& after, const RunRecord& run,
+                                  std::vector<std::string>& problems) const
 {
     const Snapshot& before = m_prepared;
     // Each item as it was or as planned: never partial, never missing unless deleted.
     const auto checkSide = [&](const char* side, const States& was, const States& planned,
-                               const States& now) {
+                               const States& now, const std::vector<std::string>& edited) {
         std::set<std::string> paths;
         for (const States* states : {&was, &planned, &now}) {
             for (const auto& [path, state] : *states)
@@ -326,14 +334,24 @@ void FaultMatrix::CheckFaultedRun(const FaultCase& faultCase, const Snapshot& af
         for (const std::string& path : paths) {
             if (IsLeftover(path))
                 continue;
+            if (std::find(edited.begin(), edited.end(), path) != edited.end())
+                continue; // the user's version: checked below
             const std::string state = StateOf(now, path);
             if (state != StateOf(was, path) && state != StateOf(planned, path))
                 problems.push_back(std::string(side) + " " + path + " is " + state + ", was " +
                                    StateOf(was, path) + ", planned " + StateOf(planned, path));
         }
     };
-    checkSide("PC", before.Pc, m_planned.Pc, after.Pc);
-    checkSide("device", before.Device, m_planned.Device, after.Device);
+    checkSide("PC", before.Pc, m_planned.Pc, after.Pc, edits.Pc);
+    checkSide("device", before.Device, m_planned.Device, after.Device, edits.Device);
+    // An edit made after the plan is never overwritten, deleted or sent to a bin.
+    for (const bool onDevice : {false, true}) {
+        for (const std::string& path : onDevice ? edits.Device : edits.Pc) {
+            if (ReadBytes(HostPath(onDevice, path)) != kUserEdit)
+                problems.push_back(std::string(onDevice ? "device " : "PC ") + path +
+                                   " lost the edit made after the plan");
+        }
+    }
 
     // No temporary file, except on a device that went away in the middle of a copy.
     const auto checkLeftovers = [&](const char* where, const States& states, bool allowed) {
@@ -445,8 +463,12 @@ void FaultMatrix::CheckRecords(const Snapshot& after, const RunRecord& run,
             problems.push_back("the record holds " + path + " as in step, but PC has " + pc +
                                " and device " + device);
     }
+    const std::string changedSincePlan = common::GetStr(kMsgChangedSincePlan);
     for (const FinishedCommand& command : run.Commands) {
         if (command.Succeeded || !engine::IsRecordedKind(command.Command.Kind))
+            continue;
+        // Left for the next run: the record keeps what it had for it.
+        if (command.SessionLine.find(changedSincePlan) != std::string::npos)
             continue;
         const auto it = zeroTime.find(ToTreePath(command.Command.RelName));
         if (it == zeroTime.end() || !it->second)
@@ -455,11 +477,22 @@ void FaultMatrix::CheckRecords(const Snapshot& after, const RunRecord& run,
     }
 }
 
-void FaultMatrix::CheckInStep(const Snapshot& state, const char* when,
+void FaultMatrix::CheckInStep(const Snapshot& state, const char* when, bool sourceEdited,
                               std::vector<std::string>& problems) const
 {
+    // A conflict's kept copy stays on its own side.
+    const auto withoutConflictCopies = [](const States& states) {
+        States kept;
+        for (const auto& [path, item] : states) {
+            if (!engine::IsConflictName(path.substr(path.rfind('/') + 1)))
+                kept.emplace(path, item);
+        }
+        return kept;
+    };
     AddAll(problems, std::string("not in step ") + when + ": ",
-           Differences(state.Pc, state.Device));
+           Differences(withoutConflictCopies(state.Pc), withoutConflictCopies(state.Device)));
+    if (sourceEdited)
+        return;
     if (m_kind == JobKind::SyncToDevice)
         AddAll(problems, std::string("the PC source changed ") + when + ": ",
                Differences(m_prepared.Pc, state.Pc));

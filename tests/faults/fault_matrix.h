@@ -35,6 +35,19 @@ struct FaultCase
     bool Unplugs = false;
 };
 
+// Files the user edits while a case runs (paths as in the snapshots, relative to the job's
+// folder on that side): each must hold kUserEdit after the faulted run, and the next run takes
+// the edit where the clean run would have taken the planned version.
+struct UserEdits
+{
+    std::vector<std::string> Pc;
+    std::vector<std::string> Device;
+
+    bool Any() const { return !Pc.empty() || !Device.empty(); }
+};
+
+inline constexpr const char* kUserEdit = "edited after the plan was made";
+
 // What the clean run of the prepared job did, to place faults by.
 struct ReferenceRun
 {
@@ -61,13 +74,15 @@ public:
     const ReferenceRun& Reference() const { return m_reference; }
     FaultRig& Rig() { return m_rig; }
     std::string PcRoot() const;
+    // The host file behind a path of the snapshots, on the PC or on the device.
+    std::string HostPath(bool onDevice, const std::string& path) const;
     std::vector<std::string> PcWriteFolders() const;
     // The job's PC folder and every folder below it as prepared, as full paths.
     std::vector<std::string> PcFolders() const;
 
     // Puts the prepared state back, runs with the case armed, disarms, and checks; then the
     // second and third runs. Returns the faulted run for case-specific checks.
-    RunRecord RunCase(const FaultCase& faultCase);
+    RunRecord RunCase(const FaultCase& faultCase, const UserEdits& edits = {});
 
 private:
     // What a run can change, as trees that can be written back.
@@ -95,11 +110,12 @@ private:
     std::string DeviceJobHost() const;
 
     // Every check of a faulted run; problems are added to problems.
-    void CheckFaultedRun(const FaultCase& faultCase, const Snapshot& after, const RunRecord& run,
-                         std::vector<std::string>& problems) const;
+    void CheckFaultedRun(const FaultCase& faultCase, const UserEdits& edits, const Snapshot& after,
+                         const RunRecord& run, std::vector<std::string>& problems) const;
     void CheckRecords(const Snapshot& after, const RunRecord& run,
                       std::vector<std::string>& problems) const;
-    void CheckInStep(const Snapshot& state, const char* when,
+    // sourceEdited: the user changed a source of a one-way job, which may then differ.
+    void CheckInStep(const Snapshot& state, const char* when, bool sourceEdited,
                      std::vector<std::string>& problems) const;
     void CheckLikeCleanRun(const Snapshot& state, std::vector<std::string>& problems) const;
 

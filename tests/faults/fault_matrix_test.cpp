@@ -7,6 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <fcntl.h>
+#include <sys/stat.h>
+
 #include <memory>
 #include <string>
 
@@ -84,6 +88,58 @@ TEST_P(FaultMatrixTest, StopRequestedAtEachWaitOfTheCommands)
         m_matrix->RunCase(
             {"stop at wait " + std::to_string(j), [j](FaultRig& rig) { AtWait(rig, j, Stop); }});
     }
+}
+
+// The item of each file command edited by the user after the plan was made, just before the
+// command runs: the file the command would overwrite or delete, else its source.
+TEST_P(FaultMatrixTest, EachItemChangedSincePlanning)
+{
+    const auto& commands = m_matrix->Reference().Record.Commands;
+    const std::string pcRoot = m_matrix->PcRoot() + "/";
+    const std::string ceRoot = std::string(FaultMatrix::kDeviceJobFolder) + "\\";
+    int edits = 0;
+    for (int k = 1; k <= Commands(); ++k) {
+        const engine::TCopyCommand& command = commands[static_cast<size_t>(k - 1)].Command;
+        bool onDevice = false;
+        switch (command.Kind) {
+        case engine::ckDeleteCE:
+            onDevice = true;
+            break;
+        case engine::ckCopyToCE:
+            onDevice = command.CeSeen.Present;
+            break;
+        case engine::ckCopyToPC:
+            onDevice = !command.PCSeen.Present;
+            break;
+        case engine::ckDeletePC:
+            break;
+        default:
+            continue; // folder commands are not checked before acting
+        }
+        std::string path =
+            onDevice ? command.CePath.substr(ceRoot.size()) : command.PCPath.substr(pcRoot.size());
+        std::replace(path.begin(), path.end(), '\\', '/');
+        const std::string host = m_matrix->HostPath(onDevice, path);
+        const FaultCase edit{"changed since planning at command " + std::to_string(k),
+                             [k, host](FaultRig& rig) {
+                                 AtCommand(rig, k, [host](FaultRig&) {
+                                     WriteBytes(host, kUserEdit);
+                                     const timespec times[2] = {{1900000000, 0}, {1900000000, 0}};
+                                     ::utimensat(AT_FDCWD, host.c_str(), times, 0);
+                                 });
+                             }};
+        UserEdits edited;
+        (onDevice ? edited.Device : edited.Pc).push_back(path);
+        const RunRecord run = m_matrix->RunCase(edit, edited);
+        // The edited item is left for the next run (and the folders holding it stay).
+        const auto changed =
+            std::count_if(run.Commands.begin(), run.Commands.end(), [](const FinishedCommand& c) {
+                return c.SessionLine.find("Changed since the plan was made") != std::string::npos;
+            });
+        EXPECT_EQ(changed, 1) << edit.Name;
+        ++edits;
+    }
+    EXPECT_GT(edits, 0);
 }
 
 TEST_P(FaultMatrixTest, EachPcWriteFails)

@@ -47,10 +47,8 @@ TEST_F(DeviceFileNamesTest, PcNamesDifferingOnlyInCaseKeepTheirOwnContent)
         ASSERT_EQ(lines.size(), 1u);
         EXPECT_NE(lines[0].find("Invalid Filename."), std::string::npos) << lines[0];
     }
-    const faults::Tree device = faults::ReadTree(DeviceFolder("Docs"));
-    ASSERT_EQ(device.size(), 1u);
-    const std::string kept = device.begin()->second.Content;
-    EXPECT_TRUE(kept == "first" || kept == "second") << kept;
+    // The device can keep only one of them, so neither goes there.
+    EXPECT_TRUE(faults::ReadTree(DeviceFolder("Docs")).empty());
     ExpectOutsideUntouched();
 }
 

@@ -26,12 +26,18 @@ public:
     Answer Ask(const std::string& prompt, const std::atomic<bool>&) override
     {
         Prompts.push_back(prompt);
-        return Reply;
+        if (Script.empty())
+            return Reply;
+        const Answer next = Script.front();
+        Script.erase(Script.begin());
+        return next;
     }
 
     bool IsInteractive = false;
     bool CanAskUser = false;
     Answer Reply = Answer::No;
+    // Answers in turn, before Reply.
+    std::vector<Answer> Script;
     std::vector<std::string> Lines;
     std::vector<std::string> Errors;
     std::vector<std::string> Live;
@@ -153,6 +159,48 @@ INSTANTIATE_TEST_SUITE_P(
         QuestionCase{"InterruptedMeansNo", false, true, Answer::Interrupted, false, 1, 0},
         QuestionCase{"NoTerminalMeansNo", false, false, Answer::Yes, false, 0, 1}),
     [](const auto& info) { return std::string(info.param.Name); });
+
+void AddTwoConflicts(engine::PauseAnswer& answer)
+{
+    answer.DialogOpen = true;
+    answer.Conflicts.push_back(
+        {"a.txt", "/pc/a.txt", "\\dev\\a.txt", {}, {}, engine::TConflictChoice::PcWins});
+    answer.Conflicts.push_back(
+        {"b.txt", "/pc/b.txt", "\\dev\\b.txt", {}, {}, engine::TConflictChoice::DeviceWins});
+}
+
+TEST_F(TerminalObserverTest, EachConflictIsAskedOnATerminal)
+{
+    m_terminal.CanAskUser = true;
+    // Go on; a.txt: not the PC, the device; b.txt: neither.
+    m_terminal.Script = {Answer::Yes, Answer::No, Answer::Yes, Answer::No, Answer::No};
+    TerminalObserver observer = Make();
+    engine::PauseAnswer answer;
+    AddTwoConflicts(answer);
+
+    observer.OpenPauseDialog("docs", 2, answer);
+
+    EXPECT_TRUE(answer.Accepted);
+    EXPECT_EQ(answer.Conflicts[0].Choice, engine::TConflictChoice::DeviceWins);
+    EXPECT_EQ(answer.Conflicts[1].Choice, engine::TConflictChoice::Skip);
+    ASSERT_EQ(m_terminal.Prompts.size(), 5u);
+    EXPECT_EQ(m_terminal.Prompts[1], "conflict a.txt: the PC copy wins? [y/N] ");
+}
+
+TEST_F(TerminalObserverTest, YesKeepsTheRuleForConflicts)
+{
+    m_terminal.CanAskUser = true;
+    TerminalObserver observer = Make({false, true});
+    engine::PauseAnswer answer;
+    AddTwoConflicts(answer);
+
+    observer.OpenPauseDialog("docs", 2, answer);
+
+    EXPECT_TRUE(answer.Accepted);
+    EXPECT_TRUE(m_terminal.Prompts.empty());
+    EXPECT_EQ(answer.Conflicts[0].Choice, engine::TConflictChoice::PcWins);
+    EXPECT_EQ(answer.Conflicts[1].Choice, engine::TConflictChoice::DeviceWins);
+}
 
 engine::MassDeleteFinding ManyDeletions()
 {

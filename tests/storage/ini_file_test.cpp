@@ -133,7 +133,8 @@ INSTANTIATE_TEST_SUITE_P(
         StoredTextCase{"a closing fence alone stays", "K=close" + kClose, "close" + kClose},
         StoredTextCase{"empty value is not the default", "K=", ""},
         StoredTextCase{"key names ignore letter case", "k=lower", "lower"},
-        StoredTextCase{"line without equals sign is the key with an empty value", "K", ""},
+        StoredTextCase{"line without equals sign is the key without a value", "K", "default"},
+        StoredTextCase{"comment line is no value of its key", ";K=v", "default"},
         StoredTextCase{"missing key gives the default", "", "default"}),
     IntentName<StoredTextCase>);
 
@@ -196,9 +197,13 @@ INSTANTIATE_TEST_SUITE_P(
         PlatformReadCase{"key line without equals sign hides a later number",
                          "[Option]\r\nIntervalSec\r\nIntervalSec=30\r\n", "Option", "IntervalSec",
                          true, "60"},
-        PlatformReadCase{"key line without equals sign reads as the empty text",
+        PlatformReadCase{"key line without equals sign reads as the default text",
                          "[Option]\r\n IntervalSec \r\nIntervalSec=30\r\n", "Option", "IntervalSec",
-                         false, ""},
+                         false, "60"},
+        PlatformReadCase{"comment line read as a key gives the default", "[S]\r\n;K=v\r\n", "S",
+                         ";K", false, "60"},
+        PlatformReadCase{"comment line read as a key hides a later one", "[S]\r\n;K=1\r\n;K=2\r\n",
+                         "S", ";K", true, "60"},
         PlatformReadCase{"fenced hex number still reads", "[S]\r\nK=" + kOpen + "0x1F" + kClose,
                          "S", "K", true, "31"}),
     IntentName<PlatformReadCase>);

@@ -200,44 +200,156 @@ INSTANTIATE_TEST_SUITE_P(
         LegacyCase{"NoListIsEmpty", {}, true, {}}),
     [](const testing::TestParamInfo<LegacyCase>& info) { return info.param.intent; });
 
+// The current layout's header for a pair and a list of (field id, width).
+std::string Header(const std::string& pc, const std::string& ce,
+                   const std::vector<std::pair<uint16_t, uint16_t>>& fields, uint32_t count)
+{
+    std::string out = "TVLR" + Le32(2) + Le32(static_cast<uint32_t>(pc.size())) + pc +
+                      Le32(static_cast<uint32_t>(ce.size())) + ce;
+    out += {static_cast<char>(fields.size()), 0};
+    for (const auto& [id, width] : fields)
+        out += std::string{static_cast<char>(id), 0, static_cast<char>(width), 0};
+    return out + Le32(count);
+}
+
+std::string Le64(uint64_t v)
+{
+    return Le32(static_cast<uint32_t>(v)) + Le32(static_cast<uint32_t>(v >> 32));
+}
+
+std::string Name(const std::string& name)
+{
+    return std::string{static_cast<char>(name.size()), 0} + name;
+}
+
+const std::vector<std::pair<uint16_t, uint16_t>> kFields = {{1, 8}, {2, 8}, {3, 8}};
+
 TEST_F(LastRecordTest, WritingLeavesBinDataStatusAndTheRecordFile)
 {
     IniFile ini = JobFile(false);
     ini.WriteList("LastLogData", "LastLog", {"a\t1\t2"});
-    const std::vector<TLogData> entries{Entry("a.txt", 1, 2), Entry("Sub", 3, 4),
-                                        Entry("Sub\\b.txt", 5, 6)};
+    std::vector<TLogData> entries{Entry("a.txt", 1, 2), Entry("Sub", 3, 4),
+                                  Entry("Sub\\b.txt", 5, 6)};
+    entries[0].PCSize = 10;
+    entries[0].CeSize = 12;
 
-    EXPECT_TRUE(WriteLastLog(entries, ini, "Sync Complete"));
+    EXPECT_TRUE(WriteLastLog(entries, ini, "Sync Complete", {"/home/u/Docs", "\\Docs"}));
 
     EXPECT_TRUE(ini.ReadBool("LastLogData", "BinData", false));
     EXPECT_FALSE(ini.Check("LastLogData", "LastLog.Count"));
     EXPECT_FALSE(ini.Check("LastLogData", "LastLog.0"));
     EXPECT_EQ(ini.ReadStr("JobData", "LastStatus", ""), "Sync Complete");
     EXPECT_EQ(ini.ReadStr("JobData", "PCFolder", ""), "/home/u/Docs");
-    EXPECT_EQ(fs::file_size(RecordPath()), 4u + 272u * 3u);
     std::vector<TLogData> back;
-    EXPECT_TRUE(ReadLastLog(back, ini));
+    TRecordPair pair;
+    EXPECT_TRUE(ReadLastLog(back, ini, &pair));
     ExpectSameEntries(back, entries);
+    EXPECT_EQ(back[0].PCSize, 10u);
+    EXPECT_EQ(back[0].CeSize, 12u);
+    EXPECT_EQ(back[1].PCSize, kUnknownSize);
+    EXPECT_EQ(pair.PCFolder, "/home/u/Docs");
+    EXPECT_EQ(pair.CeFolder, "\\Docs");
 }
 
 TEST_F(LastRecordTest, WrittenBytesFollowTheLayout)
 {
     IniFile ini = JobFile(false);
+    TLogData entry = Entry("Sub\\a.txt", 0x04030201, 0x08070605);
+    entry.PCSize = 7;
 
-    ASSERT_TRUE(WriteLastLog({Entry("Sub\\a.txt", 0x04030201, 0x08070605)}, ini, "-"));
+    ASSERT_TRUE(WriteLastLog({entry}, ini, "-", {"/p", "\\d"}));
 
-    EXPECT_EQ(ReadBytes(RecordPath()), Le32(1) + RecordBytes("Sub\\a.txt", 0x04030201, 0x08070605));
+    EXPECT_EQ(ReadBytes(RecordPath()), Header("/p", "\\d", kFields, 1) + Name("Sub\\a.txt") +
+                                           Le32(0x04030201) + Le32(0x08070605) + Le64(7) +
+                                           Le64(kUnknownSize));
 }
 
-TEST_F(LastRecordTest, EmptyRecordIsFourBytesHoldingZero)
+TEST_F(LastRecordTest, EmptyRecordIsAHeaderWithoutEntries)
 {
     IniFile ini = JobFile(true);
     WriteBytes(RecordPath(), Le32(1) + RecordBytes("old", 1, 1));
 
     ASSERT_TRUE(WriteLastLog({}, ini, "-"));
 
-    EXPECT_EQ(ReadBytes(RecordPath()), Le32(0));
+    EXPECT_EQ(ReadBytes(RecordPath()), Header("", "", kFields, 0));
 }
+
+// An older record names no pair and no sizes: its entries read with sizes not known, and the
+// pair as not known (the job's own).
+TEST_F(LastRecordTest, OlderLayoutReadsWithoutPairOrSizes)
+{
+    IniFile ini = JobFile(true);
+    WriteBytes(RecordPath(), Le32(1) + RecordBytes("a.txt", 5, 6));
+
+    std::vector<TLogData> back;
+    TRecordPair pair{"x", "y"};
+    EXPECT_TRUE(ReadLastLog(back, ini, &pair));
+
+    ExpectSameEntries(back, {Entry("a.txt", 5, 6)});
+    EXPECT_EQ(back[0].PCSize, kUnknownSize);
+    EXPECT_EQ(back[0].CeSize, kUnknownSize);
+    EXPECT_FALSE(pair.Known());
+}
+
+// A field a later version adds is skipped by its width; a field the file lacks reads as not
+// known.
+TEST_F(LastRecordTest, UnknownFieldsAreSkippedAndMissingOnesNotKnown)
+{
+    IniFile ini = JobFile(true);
+    WriteBytes(RecordPath(), Header("/p", "\\d", {{1, 8}, {9, 16}, {3, 8}}, 2) + Name("a") +
+                                 Le32(1) + Le32(2) + std::string(16, 'z') + Le64(44) + Name("b") +
+                                 Le32(3) + Le32(4) + std::string(16, 'z') + Le64(55));
+
+    std::vector<TLogData> back;
+    TRecordPair pair;
+    EXPECT_TRUE(ReadLastLog(back, ini, &pair));
+
+    ExpectSameEntries(back, {Entry("a", 1, 2), Entry("b", 3, 4)});
+    EXPECT_EQ(back[1].CeSize, 55u);
+    EXPECT_EQ(back[1].PCSize, kUnknownSize);
+    EXPECT_EQ(pair.PCFolder, "/p");
+}
+
+struct DamagedRecord
+{
+    const char* intent;
+    std::string bytes;
+};
+
+void PrintTo(const DamagedRecord& row, std::ostream* out)
+{
+    *out << row.intent;
+}
+
+class DamagedRecordTest : public LastRecordTest, public testing::WithParamInterface<DamagedRecord>
+{
+};
+
+TEST_P(DamagedRecordTest, ReadsAsEmpty)
+{
+    IniFile ini = JobFile(true);
+    WriteBytes(RecordPath(), GetParam().bytes);
+    std::vector<TLogData> back{Entry("kept", 1, 1)};
+    TRecordPair pair;
+
+    EXPECT_TRUE(ReadLastLog(back, ini, &pair));
+
+    ExpectSameEntries(back, {Entry("kept", 1, 1)});
+    EXPECT_FALSE(pair.Known());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, DamagedRecordTest,
+    testing::Values(
+        DamagedRecord{"CutInAnEntry", Header("/p", "", kFields, 1) + Name("abc") + Le32(1)},
+        DamagedRecord{"CountBeyondTheFile", Header("/p", "", kFields, 1000000)},
+        DamagedRecord{"UnknownVersion", "TVLR" + Le32(3) + Le32(0) + Le32(0)},
+        DamagedRecord{"CutInTheHeader", std::string("TVLR") + Le32(2) + Le32(50) + "/p"},
+        DamagedRecord{"NameTooLong",
+                      Header("", "", {}, 1) + std::string{0, 2} + std::string(512, 'n')}),
+    [](const testing::TestParamInfo<DamagedRecord>& info) {
+        return std::string(info.param.intent);
+    });
 
 TEST_F(LastRecordTest, NamesThatDoNotFitTheFieldAreLeftOut)
 {
@@ -248,7 +360,6 @@ TEST_F(LastRecordTest, NamesThatDoNotFitTheFieldAreLeftOut)
 
     ASSERT_TRUE(WriteLastLog(entries, ini, "-"));
 
-    EXPECT_EQ(fs::file_size(RecordPath()), 4u + 272u * 2u);
     std::vector<TLogData> back;
     EXPECT_TRUE(ReadLastLog(back, ini));
     ExpectSameEntries(back, {Entry("a", 1, 1), Entry(longest, 3, 3)});

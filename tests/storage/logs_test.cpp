@@ -272,7 +272,15 @@ TEST_F(LogTextsTest, ReasonForEveryTransferResult)
         {14, "Failed to delete(CE)", "Failed to delete(CE)"},
         {15, "Failed to delete(PC)", "Failed to delete(PC)"},
         {16, "Sync Stopped", "Sync Stopped"},
-        {17, "", ""},
+        {17, "The source changed while it was copied; the copy was not used.",
+         "The source changed while it was copied; the copy was not used."},
+        {18, "Changed since the plan was made; left for the next run.",
+         "Changed since the plan was made; left for the next run."},
+        {19, "The trash cannot take the old file, so it was not replaced.",
+         "The trash cannot take the old file, so it was not replaced."},
+        {20, "The file is larger than the device can hold (4 GiB).",
+         "The file is larger than the device can hold (4 GiB)."},
+        {21, "", ""},
         {-1, "", ""},
     };
     for (const Row& row : rows) {

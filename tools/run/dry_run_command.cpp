@@ -90,7 +90,7 @@ int DryRunCommand::Execute()
         }
         if (job.Path == 0) {
             const storage::IniFile jobFile(loader.JobFilePath(job.Name));
-            if (!storage::ReadLastLog(job.LastLog, jobFile))
+            if (!engine::ReadRecordFor(job, jobFile, job.LastLog))
                 job.LastLog.clear();
         }
         engine::PcListings listings;

@@ -27,6 +27,8 @@ int RunCommand::ExitCodeFor(const engine::RunSummary& summary)
         summary.JobsWithProblems > 0 || summary.JobsHeldBack > 0 || summary.SaveFailures > 0 ||
         !summary.SessionLogWritten)
         return kExitFailures;
+    if (summary.Conflicts > 0)
+        return kExitConflicts;
     return kExitOk;
 }
 
@@ -77,6 +79,8 @@ int RunCommand::Execute()
                              std::to_string(summary.CommandsFailed) + " failed";
         if (summary.ItemsRefused > 0)
             counts += ", " + std::to_string(summary.ItemsRefused) + " item(s) refused";
+        if (summary.Conflicts > 0)
+            counts += ", " + std::to_string(summary.Conflicts) + " conflict(s)";
         counts +=
             ", " + TerminalObserver::FormatBytes(observer.BytesTransferred()) + " transferred";
         m_terminal.WriteLine(counts);

@@ -120,7 +120,8 @@ std::string UsageText()
            "                   print this text or the version and end\n"
            "exit codes: 0 all commands succeeded, 1 some failed or a job was refused, 2 bad\n"
            "usage, unknown device or job, unreadable data, 3 device not connected, disconnected\n"
-           "or stopped, 4 another run is active\n";
+           "or stopped, 4 another run is active, 5 nothing failed but both sides had changed\n"
+           "some item (the newer copy won, the other was kept under a conflict name)\n";
 }
 
 } // namespace tervane::run

@@ -124,6 +124,8 @@ void TerminalObserver::OpenPauseDialog(const std::string& jobName, int itemCount
         question = ReplaceAll(question, "<br>", " ");
         if (m_terminal.CanAsk()) {
             accepted = m_terminal.Ask(question + " [y/N] ", *m_stop) == Answer::Yes;
+            if (accepted)
+                AskConflicts(answer);
         } else {
             m_terminal.WriteError(question + " - no terminal to ask, job skipped (use --yes)");
         }
@@ -131,6 +133,21 @@ void TerminalObserver::OpenPauseDialog(const std::string& jobName, int itemCount
     }
     answer.Accepted.store(accepted);
     answer.DialogOpen.store(false);
+}
+
+// Both sides changed these items: per item, the PC's copy, the device's or neither this time.
+// With --yes the question is not asked and the newer side wins.
+void TerminalObserver::AskConflicts(engine::PauseAnswer& answer)
+{
+    for (engine::PauseConflict& conflict : answer.Conflicts) {
+        const std::string item = "conflict " + conflict.RelName + ": ";
+        if (m_terminal.Ask(item + "the PC copy wins? [y/N] ", *m_stop) == Answer::Yes)
+            conflict.Choice = engine::TConflictChoice::PcWins;
+        else if (m_terminal.Ask(item + "the device copy wins? [y/N] ", *m_stop) == Answer::Yes)
+            conflict.Choice = engine::TConflictChoice::DeviceWins;
+        else
+            conflict.Choice = engine::TConflictChoice::Skip;
+    }
 }
 
 bool TerminalObserver::ConfirmMassDeletion(const engine::MassDeleteFinding& finding)

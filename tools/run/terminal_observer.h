@@ -80,6 +80,7 @@ public:
     static std::string FormatBytes(uint64_t bytes);
 
 private:
+    void AskConflicts(engine::PauseAnswer& answer);
     void Redraw(bool force);
 
     Terminal& m_terminal;

@@ -250,6 +250,18 @@
         <source>취소</source>
         <translation>Cancel</translation>
     </message>
+    <message>
+        <source>PC wins</source>
+        <translation>PC wins</translation>
+    </message>
+    <message>
+        <source>Device wins</source>
+        <translation>Device wins</translation>
+    </message>
+    <message>
+        <source>Skip this time</source>
+        <translation>Skip this time</translation>
+    </message>
 </context>
 <context>
     <name>tervane::dialogs::TProgressForm</name>

@@ -250,6 +250,18 @@
         <source>취소</source>
         <translation>キャンセル</translation>
     </message>
+    <message>
+        <source>PC wins</source>
+        <translation>PC を優先</translation>
+    </message>
+    <message>
+        <source>Device wins</source>
+        <translation>デバイスを優先</translation>
+    </message>
+    <message>
+        <source>Skip this time</source>
+        <translation>今回はスキップ</translation>
+    </message>
 </context>
 <context>
     <name>tervane::dialogs::TProgressForm</name>
