@@ -1,4 +1,5 @@
-// The library's C entry points: each forwards to the one simulator of the loaded library.
+// The library's C entry points: what each does on the one simulator of the loaded library. The
+// exported shells are expanded from the table of entry points (device/ce_export_shells.h).
 #include "device/ce_export_shells.h"
 #include "device_simulator.h"
 #include "device_store.h"

@@ -1,5 +1,7 @@
-// The library's C entry points over the wire: each forwards to the one client of the loaded
-// library. Nothing here starts a thread, so unloading the library leaves none behind.
+// The library's C entry points over the wire: what each does with the one client of the loaded
+// library. The exported shells are expanded from the table of entry points
+// (device/ce_export_shells.h). Nothing here starts a thread, so unloading the library leaves none
+// behind.
 #include "device/ce_export_shells.h"
 #include "wire_client.h"
 
