@@ -1,6 +1,9 @@
 // The device API as the program and the simulated device both see it: the record layouts, the
-// constants and the 35 entry points, bound by name at run time. Wide texts are UTF-16.
+// constants and the 35 entry points of ce_entry_points.h, bound by name at run time. Wide texts
+// are UTF-16.
 #pragma once
+
+#include "device/ce_entry_points.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -115,91 +118,36 @@ constexpr LONG ERROR_FILE_NOT_FOUND = 2;
 constexpr LONG ERROR_MORE_DATA = 234;
 constexpr LONG ERROR_NO_MORE_ITEMS = 259;
 
-// The entry points, in the order the binding looks them up.
-extern "C" {
-using PFN_CeRapiInit = HRESULT (*)();
-using PFN_CeRapiInitEx = HRESULT (*)(RAPIINIT*);
-using PFN_CeGetVersionEx = BOOL (*)(CEOSVERSIONINFO*);
-using PFN_CeFindFirstFile = HANDLE (*)(const WCHAR* fileName, CE_FIND_DATA* findData);
-using PFN_CeFindNextFile = BOOL (*)(HANDLE find, CE_FIND_DATA* findData);
-using PFN_CeFindClose = BOOL (*)(HANDLE find);
-using PFN_CeRapiUninit = HRESULT (*)();
-using PFN_CeRegOpenKeyEx = LONG (*)(HKEY key, const WCHAR* subKey, DWORD reserved, REGSAM sam,
-                                    HKEY* result);
-using PFN_CeRegQueryValueEx = LONG (*)(HKEY key, const WCHAR* valueName, DWORD* reserved,
-                                       DWORD* type, BYTE* data, DWORD* dataBytes);
-using PFN_CeRegCloseKey = LONG (*)(HKEY key);
-using PFN_CeDeleteFile = BOOL (*)(const WCHAR* fileName);
-using PFN_CeCreateFile = HANDLE (*)(const WCHAR* fileName, DWORD access, DWORD shareMode,
-                                    SECURITY_ATTRIBUTES* security, DWORD creation,
-                                    DWORD flagsAndAttributes, HANDLE templateFile);
-using PFN_CeReadFile = BOOL (*)(HANDLE file, void* buffer, DWORD toRead, DWORD* read,
-                                OVERLAPPED* overlapped);
-using PFN_CeGetFileTime = BOOL (*)(HANDLE file, FILETIME* creation, FILETIME* lastAccess,
-                                   FILETIME* lastWrite);
-using PFN_CeGetFileSize = DWORD (*)(HANDLE file, DWORD* sizeHigh);
-using PFN_CeCloseHandle = BOOL (*)(HANDLE object);
-using PFN_CeGetFileAttributes = DWORD (*)(const WCHAR* fileName);
-using PFN_CeCreateDirectory = BOOL (*)(const WCHAR* pathName, SECURITY_ATTRIBUTES* security);
-using PFN_CeWriteFile = BOOL (*)(HANDLE file, const void* buffer, DWORD toWrite, DWORD* written,
-                                 OVERLAPPED* overlapped);
-using PFN_CeSetFileTime = BOOL (*)(HANDLE file, const FILETIME* creation,
-                                   const FILETIME* lastAccess, const FILETIME* lastWrite);
-using PFN_CeSetFileAttributes = BOOL (*)(const WCHAR* fileName, DWORD attributes);
-using PFN_CeRemoveDirectory = BOOL (*)(const WCHAR* pathName);
-using PFN_CeRegCreateKeyEx = LONG (*)(HKEY key, const WCHAR* subKey, DWORD reserved,
-                                      WCHAR* keyClass, DWORD options, REGSAM sam,
-                                      SECURITY_ATTRIBUTES* security, HKEY* result,
-                                      DWORD* disposition);
-using PFN_CeFindAllFiles = BOOL (*)(const WCHAR* path, DWORD flags, DWORD* foundCount,
-                                    CE_FIND_DATA** findDataArray);
-using PFN_CeRapiFreeBuffer = HRESULT (*)(void* buffer);
-using PFN_CeGetTempPath = DWORD (*)(DWORD bufferLength, WCHAR* buffer);
-using PFN_CeMoveFile = BOOL (*)(const WCHAR* existingName, const WCHAR* newName);
-using PFN_CeCopyFile = BOOL (*)(const WCHAR* existingName, const WCHAR* newName, BOOL failIfExists);
-using PFN_CeCreateProcess = BOOL (*)(const WCHAR* applicationName, const WCHAR* commandLine,
-                                     SECURITY_ATTRIBUTES* processAttributes,
-                                     SECURITY_ATTRIBUTES* threadAttributes, BOOL inheritHandles,
-                                     DWORD creationFlags, void* environment,
-                                     WCHAR* currentDirectory, STARTUPINFO* startupInfo,
-                                     PROCESS_INFORMATION* processInformation);
-using PFN_CeRegEnumKeyEx = LONG (*)(HKEY key, DWORD index, WCHAR* name, DWORD* nameLength,
-                                    DWORD* reserved, WCHAR* keyClass, DWORD* classLength,
-                                    FILETIME* lastWriteTime);
-using PFN_CeRegDeleteKey = LONG (*)(HKEY key, const WCHAR* subKey);
-using PFN_CeRegDeleteValue = LONG (*)(HKEY key, const WCHAR* valueName);
-using PFN_CeRegEnumValue = LONG (*)(HKEY key, DWORD index, WCHAR* valueName, DWORD* valueNameLength,
-                                    DWORD* reserved, DWORD* type, BYTE* data, DWORD* dataBytes);
-using PFN_CeRegQueryInfoKey = LONG (*)(HKEY key, WCHAR* keyClass, DWORD* classLength,
-                                       DWORD* reserved, DWORD* subKeys, DWORD* maxSubKeyLength,
-                                       DWORD* maxClassLength, DWORD* values,
-                                       DWORD* maxValueNameLength, DWORD* maxValueLength,
-                                       DWORD* securityDescriptorBytes, FILETIME* lastWriteTime);
-using PFN_CeRegSetValueEx = LONG (*)(HKEY key, const WCHAR* valueName, DWORD reserved, DWORD type,
-                                     const BYTE* data, DWORD dataBytes);
+// What the binding answers while no library is loaded (see ce_entry_points.h).
+constexpr HRESULT E_FAIL = static_cast<HRESULT>(0x80004005);
+constexpr LONG ERROR_NOT_READY = 21;
+constexpr DWORD INVALID_FILE_SIZE = 0xFFFFFFFF;
 
-// Optional: a simulated device maps a device path to the host folder behind it, so that
-// "open in the file manager" has something to open. Real libraries lack it.
+// The entry points: a pointer type PFN_<name> and a function type FN_<name> for each line of the
+// table, and the names in lookup order.
+#define TERVANE_CE_FUNCTION_TYPES(name, ret, params, args, unbound)                                \
+    using FN_##name = ret params;                                                                  \
+    using PFN_##name = FN_##name*;
+extern "C" {
+TERVANE_CE_ENTRY_POINTS(TERVANE_CE_FUNCTION_TYPES)
+}
+#undef TERVANE_CE_FUNCTION_TYPES
+
+#define TERVANE_CE_NAME(name, ret, params, args, unbound) #name,
+inline constexpr const char* kEntryPointNames[] = {TERVANE_CE_ENTRY_POINTS(TERVANE_CE_NAME)};
+#undef TERVANE_CE_NAME
+static_assert(std::size(kEntryPointNames) == 35);
+
+// Two optional entry points, looked up without failing when absent.
+extern "C" {
+// A simulated device maps a device path to the host folder behind it, so that "open in the file
+// manager" has something to open. Real libraries lack it.
 using PFN_TervaneDevicePathToHost = BOOL (*)(const WCHAR* devicePath, char* hostPath,
                                              DWORD hostPathBytes);
-// Optional: the device's last error of the calling thread, which tells an empty folder (no more
-// files) from one whose search failed.
+// The device's last error of the calling thread, which tells an empty folder (no more files)
+// from one whose search failed.
 using PFN_CeGetLastError = DWORD (*)();
 }
-
-// The names bound, in lookup order.
-inline constexpr const char* kEntryPointNames[] = {
-    "CeRapiInit",          "CeRapiInitEx",      "CeGetVersionEx",   "CeFindFirstFile",
-    "CeFindNextFile",      "CeFindClose",       "CeRapiUninit",     "CeRegOpenKeyEx",
-    "CeRegQueryValueEx",   "CeRegCloseKey",     "CeDeleteFile",     "CeCreateFile",
-    "CeReadFile",          "CeGetFileTime",     "CeGetFileSize",    "CeCloseHandle",
-    "CeGetFileAttributes", "CeCreateDirectory", "CeWriteFile",      "CeSetFileTime",
-    "CeSetFileAttributes", "CeRemoveDirectory", "CeRegCreateKeyEx", "CeFindAllFiles",
-    "CeRapiFreeBuffer",    "CeGetTempPath",     "CeMoveFile",       "CeCopyFile",
-    "CeCreateProcess",     "CeRegEnumKeyEx",    "CeRegDeleteKey",   "CeRegDeleteValue",
-    "CeRegEnumValue",      "CeRegQueryInfoKey", "CeRegSetValueEx",
-};
-static_assert(std::size(kEntryPointNames) == 35);
 
 inline constexpr const char* kDevicePathToHostName = "TervaneDevicePathToHost";
 inline constexpr const char* kGetLastErrorName = "CeGetLastError";

@@ -11,7 +11,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <optional>
-#include <string_view>
 #include <system_error>
 
 namespace tervane::device {
@@ -27,58 +26,15 @@ constexpr const char* kFreeLibraryExceptionText = "RapiFunc::FreeLibrary Excepti
 constexpr const char* kReloadExceptionText = "RapiFunc::Exception on ReLoad ";
 constexpr const char* kReloadErrorText = "RapiFunc::Error on Reload";
 
-// What a forwarded call answers while no library is loaded, so that a caller that skipped the
-// connection test gets a failure instead of a crash.
-constexpr ce::HRESULT kNotLoadedHresult = static_cast<ce::HRESULT>(0x80004005); // E_FAIL
-constexpr ce::LONG kNotLoadedError = 21;                                        // ERROR_NOT_READY
-constexpr ce::DWORD kInvalidFileSize = 0xFFFFFFFF;
-
-// Positions in ce::kEntryPointNames.
-enum Entry : std::size_t
-{
-    kCeRapiInit,
-    kCeRapiInitEx,
-    kCeGetVersionEx,
-    kCeFindFirstFile,
-    kCeFindNextFile,
-    kCeFindClose,
-    kCeRapiUninit,
-    kCeRegOpenKeyEx,
-    kCeRegQueryValueEx,
-    kCeRegCloseKey,
-    kCeDeleteFile,
-    kCeCreateFile,
-    kCeReadFile,
-    kCeGetFileTime,
-    kCeGetFileSize,
-    kCeCloseHandle,
-    kCeGetFileAttributes,
-    kCeCreateDirectory,
-    kCeWriteFile,
-    kCeSetFileTime,
-    kCeSetFileAttributes,
-    kCeRemoveDirectory,
-    kCeRegCreateKeyEx,
-    kCeFindAllFiles,
-    kCeRapiFreeBuffer,
-    kCeGetTempPath,
-    kCeMoveFile,
-    kCeCopyFile,
-    kEntryCount = 35,
-};
-static_assert(std::size(ce::kEntryPointNames) == kEntryCount);
-static_assert(std::string_view(ce::kEntryPointNames[kCeRapiInitEx]) == "CeRapiInitEx");
-static_assert(std::string_view(ce::kEntryPointNames[kCeRapiUninit]) == "CeRapiUninit");
-static_assert(std::string_view(ce::kEntryPointNames[kCeRegCreateKeyEx]) == "CeRegCreateKeyEx");
-static_assert(std::string_view(ce::kEntryPointNames[kCeCopyFile]) == "CeCopyFile");
-
 } // namespace
 
 // The loaded library and its entry points; closing the handle is tied to this object's life.
 struct TRapiFunc::Library
 {
     void* handle = nullptr;
-    std::array<void*, kEntryCount> entries{};
+#define TERVANE_ENTRY_POINTER(name, ret, params, args, unbound) ce::PFN_##name name = nullptr;
+    TERVANE_CE_ENTRY_POINTS(TERVANE_ENTRY_POINTER)
+#undef TERVANE_ENTRY_POINTER
     ce::PFN_TervaneDevicePathToHost pathToHost = nullptr;
     ce::PFN_CeGetLastError getLastError = nullptr;
 
@@ -91,22 +47,27 @@ struct TRapiFunc::Library
     Library(const Library&) = delete;
     Library& operator=(const Library&) = delete;
 
-    template <typename Fn> Fn Get(Entry entry) const
+    // Binds every entry point of the table up front; the first name the library lacks, or null.
+    const char* BindAll()
     {
-        return reinterpret_cast<Fn>(entries[entry]);
+#define TERVANE_BIND_ENTRY(name, ret, params, args, unbound)                                       \
+    if (!Bind(#name, name))                                                                        \
+        return #name;
+        TERVANE_CE_ENTRY_POINTS(TERVANE_BIND_ENTRY)
+#undef TERVANE_BIND_ENTRY
+        Bind(ce::kDevicePathToHostName, pathToHost);
+        Bind(ce::kGetLastErrorName, getLastError);
+        return nullptr;
+    }
+
+private:
+    template <typename Fn> bool Bind(const char* name, Fn& entry)
+    {
+        ::dlerror();
+        entry = reinterpret_cast<Fn>(::dlsym(handle, name));
+        return entry != nullptr;
     }
 };
-
-namespace {
-
-// Looks an entry point up; null while unloaded. Takes the owner generically so that it can stay
-// out of the class's declaration.
-template <typename Fn, typename LibraryPtr> Fn Bound(const LibraryPtr& library, Entry entry)
-{
-    return library ? library->template Get<Fn>(entry) : nullptr;
-}
-
-} // namespace
 
 std::string DefaultRapiLibraryPath()
 {
@@ -168,20 +129,12 @@ bool TRapiFunc::LoadRapi()
     }
     auto library = std::make_unique<Library>(handle);
 
-    for (std::size_t i = 0; i < kEntryCount; ++i) {
-        ::dlerror();
-        library->entries[i] = ::dlsym(handle, ce::kEntryPointNames[i]);
-        if (library->entries[i] == nullptr) {
-            m_loadError = std::string("missing entry point ") + ce::kEntryPointNames[i];
-            library.reset();
-            m_notifier.ShowError(kGetFunctionsFailedText);
-            return false;
-        }
+    if (const char* missing = library->BindAll(); missing != nullptr) {
+        m_loadError = std::string("missing entry point ") + missing;
+        library.reset();
+        m_notifier.ShowError(kGetFunctionsFailedText);
+        return false;
     }
-    library->pathToHost = reinterpret_cast<ce::PFN_TervaneDevicePathToHost>(
-        ::dlsym(handle, ce::kDevicePathToHostName));
-    library->getLastError =
-        reinterpret_cast<ce::PFN_CeGetLastError>(::dlsym(handle, ce::kGetLastErrorName));
 
     m_library = std::move(library);
 
@@ -189,8 +142,7 @@ bool TRapiFunc::LoadRapi()
     // FConnect afterwards.
     m_init = ce::RAPIINIT{};
     m_init.cbSize = sizeof(ce::RAPIINIT);
-    const auto initEx = m_library->Get<ce::PFN_CeRapiInitEx>(kCeRapiInitEx);
-    if (initEx(&m_init) < 0) {
+    if (m_library->CeRapiInitEx(&m_init) < 0) {
         m_loadError = "the library failed to start";
         m_notifier.ShowError(kInitFailedText);
         return false;
@@ -202,7 +154,7 @@ void TRapiFunc::RapiUninit()
 {
     if (!m_library)
         return;
-    m_library->Get<ce::PFN_CeRapiUninit>(kCeRapiUninit)();
+    m_library->CeRapiUninit();
     m_library.reset();
 }
 
@@ -249,218 +201,6 @@ void TRapiFunc::Pause()
         m_sleeper.SleepMs(m_pauseMs);
 }
 
-ce::HRESULT TRapiFunc::CeRapiInit()
-{
-    Pause();
-    const auto fn = Bound<ce::PFN_CeRapiInit>(m_library, kCeRapiInit);
-    return fn ? fn() : kNotLoadedHresult;
-}
-
-ce::HRESULT TRapiFunc::CeRapiInitEx(ce::RAPIINIT* init)
-{
-    Pause();
-    const auto fn = Bound<ce::PFN_CeRapiInitEx>(m_library, kCeRapiInitEx);
-    return fn ? fn(init) : kNotLoadedHresult;
-}
-
-ce::BOOL TRapiFunc::CeGetVersionEx(ce::CEOSVERSIONINFO* info)
-{
-    Pause();
-    const auto fn = Bound<ce::PFN_CeGetVersionEx>(m_library, kCeGetVersionEx);
-    return fn ? fn(info) : 0;
-}
-
-ce::HANDLE TRapiFunc::CeFindFirstFile(const ce::WCHAR* fileName, ce::CE_FIND_DATA* findData)
-{
-    Pause();
-    const auto fn = Bound<ce::PFN_CeFindFirstFile>(m_library, kCeFindFirstFile);
-    return fn ? fn(fileName, findData) : ce::INVALID_HANDLE_VALUE;
-}
-
-ce::BOOL TRapiFunc::CeFindNextFile(ce::HANDLE find, ce::CE_FIND_DATA* findData)
-{
-    Pause();
-    const auto fn = Bound<ce::PFN_CeFindNextFile>(m_library, kCeFindNextFile);
-    return fn ? fn(find, findData) : 0;
-}
-
-ce::BOOL TRapiFunc::CeFindClose(ce::HANDLE find)
-{
-    Pause();
-    const auto fn = Bound<ce::PFN_CeFindClose>(m_library, kCeFindClose);
-    return fn ? fn(find) : 0;
-}
-
-ce::HRESULT TRapiFunc::CeRapiUninit()
-{
-    Pause();
-    const auto fn = Bound<ce::PFN_CeRapiUninit>(m_library, kCeRapiUninit);
-    return fn ? fn() : kNotLoadedHresult;
-}
-
-ce::LONG TRapiFunc::CeRegOpenKeyEx(ce::HKEY key, const ce::WCHAR* subKey, ce::DWORD reserved,
-                                   ce::REGSAM sam, ce::HKEY* result)
-{
-    Pause();
-    const auto fn = Bound<ce::PFN_CeRegOpenKeyEx>(m_library, kCeRegOpenKeyEx);
-    return fn ? fn(key, subKey, reserved, sam, result) : kNotLoadedError;
-}
-
-ce::LONG TRapiFunc::CeRegQueryValueEx(ce::HKEY key, const ce::WCHAR* valueName, ce::DWORD* reserved,
-                                      ce::DWORD* type, ce::BYTE* data, ce::DWORD* dataBytes)
-{
-    Pause();
-    const auto fn = Bound<ce::PFN_CeRegQueryValueEx>(m_library, kCeRegQueryValueEx);
-    return fn ? fn(key, valueName, reserved, type, data, dataBytes) : kNotLoadedError;
-}
-
-ce::LONG TRapiFunc::CeRegCloseKey(ce::HKEY key)
-{
-    Pause();
-    const auto fn = Bound<ce::PFN_CeRegCloseKey>(m_library, kCeRegCloseKey);
-    return fn ? fn(key) : kNotLoadedError;
-}
-
-ce::BOOL TRapiFunc::CeDeleteFile(const ce::WCHAR* fileName)
-{
-    Pause();
-    const auto fn = Bound<ce::PFN_CeDeleteFile>(m_library, kCeDeleteFile);
-    return fn ? fn(fileName) : 0;
-}
-
-ce::HANDLE TRapiFunc::CeCreateFile(const ce::WCHAR* fileName, ce::DWORD access, ce::DWORD shareMode,
-                                   ce::SECURITY_ATTRIBUTES* security, ce::DWORD creation,
-                                   ce::DWORD flagsAndAttributes, ce::HANDLE templateFile)
-{
-    Pause();
-    const auto fn = Bound<ce::PFN_CeCreateFile>(m_library, kCeCreateFile);
-    return fn ? fn(fileName, access, shareMode, security, creation, flagsAndAttributes,
-                   templateFile)
-              : ce::INVALID_HANDLE_VALUE;
-}
-
-ce::BOOL TRapiFunc::CeReadFile(ce::HANDLE file, void* buffer, ce::DWORD toRead, ce::DWORD* read,
-                               ce::OVERLAPPED* overlapped)
-{
-    Pause();
-    const auto fn = Bound<ce::PFN_CeReadFile>(m_library, kCeReadFile);
-    return fn ? fn(file, buffer, toRead, read, overlapped) : 0;
-}
-
-ce::BOOL TRapiFunc::CeGetFileTime(ce::HANDLE file, ce::FILETIME* creation, ce::FILETIME* lastAccess,
-                                  ce::FILETIME* lastWrite)
-{
-    Pause();
-    const auto fn = Bound<ce::PFN_CeGetFileTime>(m_library, kCeGetFileTime);
-    return fn ? fn(file, creation, lastAccess, lastWrite) : 0;
-}
-
-ce::DWORD TRapiFunc::CeGetFileSize(ce::HANDLE file, ce::DWORD* sizeHigh)
-{
-    Pause();
-    const auto fn = Bound<ce::PFN_CeGetFileSize>(m_library, kCeGetFileSize);
-    return fn ? fn(file, sizeHigh) : kInvalidFileSize;
-}
-
-ce::BOOL TRapiFunc::CeCloseHandle(ce::HANDLE object)
-{
-    Pause();
-    const auto fn = Bound<ce::PFN_CeCloseHandle>(m_library, kCeCloseHandle);
-    return fn ? fn(object) : 0;
-}
-
-ce::DWORD TRapiFunc::CeGetFileAttributes(const ce::WCHAR* fileName)
-{
-    Pause();
-    const auto fn = Bound<ce::PFN_CeGetFileAttributes>(m_library, kCeGetFileAttributes);
-    return fn ? fn(fileName) : ce::INVALID_FILE_ATTRIBUTES;
-}
-
-ce::BOOL TRapiFunc::CeCreateDirectory(const ce::WCHAR* pathName, ce::SECURITY_ATTRIBUTES* security)
-{
-    Pause();
-    const auto fn = Bound<ce::PFN_CeCreateDirectory>(m_library, kCeCreateDirectory);
-    return fn ? fn(pathName, security) : 0;
-}
-
-ce::BOOL TRapiFunc::CeWriteFile(ce::HANDLE file, const void* buffer, ce::DWORD toWrite,
-                                ce::DWORD* written, ce::OVERLAPPED* overlapped)
-{
-    Pause();
-    const auto fn = Bound<ce::PFN_CeWriteFile>(m_library, kCeWriteFile);
-    return fn ? fn(file, buffer, toWrite, written, overlapped) : 0;
-}
-
-ce::BOOL TRapiFunc::CeSetFileTime(ce::HANDLE file, const ce::FILETIME* creation,
-                                  const ce::FILETIME* lastAccess, const ce::FILETIME* lastWrite)
-{
-    Pause();
-    const auto fn = Bound<ce::PFN_CeSetFileTime>(m_library, kCeSetFileTime);
-    return fn ? fn(file, creation, lastAccess, lastWrite) : 0;
-}
-
-ce::BOOL TRapiFunc::CeSetFileAttributes(const ce::WCHAR* fileName, ce::DWORD attributes)
-{
-    Pause();
-    const auto fn = Bound<ce::PFN_CeSetFileAttributes>(m_library, kCeSetFileAttributes);
-    return fn ? fn(fileName, attributes) : 0;
-}
-
-ce::BOOL TRapiFunc::CeRemoveDirectory(const ce::WCHAR* pathName)
-{
-    Pause();
-    const auto fn = Bound<ce::PFN_CeRemoveDirectory>(m_library, kCeRemoveDirectory);
-    return fn ? fn(pathName) : 0;
-}
-
-ce::LONG TRapiFunc::CeRegCreateKeyEx(ce::HKEY key, const ce::WCHAR* subKey, ce::DWORD reserved,
-                                     ce::WCHAR* keyClass, ce::DWORD options, ce::REGSAM sam,
-                                     ce::SECURITY_ATTRIBUTES* security, ce::HKEY* result,
-                                     ce::DWORD* disposition)
-{
-    Pause();
-    const auto fn = Bound<ce::PFN_CeRegCreateKeyEx>(m_library, kCeRegCreateKeyEx);
-    return fn ? fn(key, subKey, reserved, keyClass, options, sam, security, result, disposition)
-              : kNotLoadedError;
-}
-
-ce::BOOL TRapiFunc::CeFindAllFiles(const ce::WCHAR* path, ce::DWORD flags, ce::DWORD* foundCount,
-                                   ce::CE_FIND_DATA** findDataArray)
-{
-    Pause();
-    const auto fn = Bound<ce::PFN_CeFindAllFiles>(m_library, kCeFindAllFiles);
-    return fn ? fn(path, flags, foundCount, findDataArray) : 0;
-}
-
-ce::HRESULT TRapiFunc::CeRapiFreeBuffer(void* buffer)
-{
-    Pause();
-    const auto fn = Bound<ce::PFN_CeRapiFreeBuffer>(m_library, kCeRapiFreeBuffer);
-    return fn ? fn(buffer) : kNotLoadedHresult;
-}
-
-ce::DWORD TRapiFunc::CeGetTempPath(ce::DWORD bufferLength, ce::WCHAR* buffer)
-{
-    Pause();
-    const auto fn = Bound<ce::PFN_CeGetTempPath>(m_library, kCeGetTempPath);
-    return fn ? fn(bufferLength, buffer) : 0;
-}
-
-ce::BOOL TRapiFunc::CeMoveFile(const ce::WCHAR* existingName, const ce::WCHAR* newName)
-{
-    Pause();
-    const auto fn = Bound<ce::PFN_CeMoveFile>(m_library, kCeMoveFile);
-    return fn ? fn(existingName, newName) : 0;
-}
-
-ce::BOOL TRapiFunc::CeCopyFile(const ce::WCHAR* existingName, const ce::WCHAR* newName,
-                               ce::BOOL failIfExists)
-{
-    Pause();
-    const auto fn = Bound<ce::PFN_CeCopyFile>(m_library, kCeCopyFile);
-    return fn ? fn(existingName, newName, failIfExists) : 0;
-}
-
 std::optional<ce::DWORD> TRapiFunc::CeGetLastError()
 {
     if (!m_library || m_library->getLastError == nullptr)
@@ -485,5 +225,18 @@ bool TRapiFunc::DevicePathToHost(const ce::WCHAR* devicePath, std::string& hostP
                     static_cast<std::size_t>(static_cast<const char*>(end) - buffer.data()));
     return !hostPath.empty();
 }
+
+// The forwarders, written in the table's own types.
+using namespace ce;
+#define TERVANE_DEFINE_FORWARDER(name, ret, params, args, unbound)                                 \
+    ret TRapiFunc::name params                                                                     \
+    {                                                                                              \
+        Pause();                                                                                   \
+        if (!m_library)                                                                            \
+            return unbound;                                                                        \
+        return m_library->name args;                                                               \
+    }
+TERVANE_CE_ENTRY_POINTS(TERVANE_DEFINE_FORWARDER)
+#undef TERVANE_DEFINE_FORWARDER
 
 } // namespace tervane::device

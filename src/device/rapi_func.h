@@ -58,48 +58,11 @@ public:
     uint32_t PauseMs() const { return m_pauseMs; }
     void SetPauseMs(uint32_t pauseMs) { m_pauseMs = pauseMs; }
 
-    ce::HRESULT CeRapiInit();
-    ce::HRESULT CeRapiInitEx(ce::RAPIINIT* init);
-    ce::BOOL CeGetVersionEx(ce::CEOSVERSIONINFO* info);
-    ce::HANDLE CeFindFirstFile(const ce::WCHAR* fileName, ce::CE_FIND_DATA* findData);
-    ce::BOOL CeFindNextFile(ce::HANDLE find, ce::CE_FIND_DATA* findData);
-    ce::BOOL CeFindClose(ce::HANDLE find);
-    ce::HRESULT CeRapiUninit();
-    ce::LONG CeRegOpenKeyEx(ce::HKEY key, const ce::WCHAR* subKey, ce::DWORD reserved,
-                            ce::REGSAM sam, ce::HKEY* result);
-    ce::LONG CeRegQueryValueEx(ce::HKEY key, const ce::WCHAR* valueName, ce::DWORD* reserved,
-                               ce::DWORD* type, ce::BYTE* data, ce::DWORD* dataBytes);
-    ce::LONG CeRegCloseKey(ce::HKEY key);
-    ce::BOOL CeDeleteFile(const ce::WCHAR* fileName);
-    ce::HANDLE CeCreateFile(const ce::WCHAR* fileName, ce::DWORD access, ce::DWORD shareMode,
-                            ce::SECURITY_ATTRIBUTES* security, ce::DWORD creation,
-                            ce::DWORD flagsAndAttributes, ce::HANDLE templateFile);
-    ce::BOOL CeReadFile(ce::HANDLE file, void* buffer, ce::DWORD toRead, ce::DWORD* read,
-                        ce::OVERLAPPED* overlapped);
-    ce::BOOL CeGetFileTime(ce::HANDLE file, ce::FILETIME* creation, ce::FILETIME* lastAccess,
-                           ce::FILETIME* lastWrite);
-    ce::DWORD CeGetFileSize(ce::HANDLE file, ce::DWORD* sizeHigh);
-    ce::BOOL CeCloseHandle(ce::HANDLE object);
-    ce::DWORD CeGetFileAttributes(const ce::WCHAR* fileName);
-    ce::BOOL CeCreateDirectory(const ce::WCHAR* pathName, ce::SECURITY_ATTRIBUTES* security);
-    ce::BOOL CeWriteFile(ce::HANDLE file, const void* buffer, ce::DWORD toWrite, ce::DWORD* written,
-                         ce::OVERLAPPED* overlapped);
-    ce::BOOL CeSetFileTime(ce::HANDLE file, const ce::FILETIME* creation,
-                           const ce::FILETIME* lastAccess, const ce::FILETIME* lastWrite);
-    ce::BOOL CeSetFileAttributes(const ce::WCHAR* fileName, ce::DWORD attributes);
-    ce::BOOL CeRemoveDirectory(const ce::WCHAR* pathName);
-    ce::LONG CeRegCreateKeyEx(ce::HKEY key, const ce::WCHAR* subKey, ce::DWORD reserved,
-                              ce::WCHAR* keyClass, ce::DWORD options, ce::REGSAM sam,
-                              ce::SECURITY_ATTRIBUTES* security, ce::HKEY* result,
-                              ce::DWORD* disposition);
-    ce::BOOL CeFindAllFiles(const ce::WCHAR* path, ce::DWORD flags, ce::DWORD* foundCount,
-                            ce::CE_FIND_DATA** findDataArray);
-    ce::HRESULT CeRapiFreeBuffer(void* buffer);
-    ce::DWORD CeGetTempPath(ce::DWORD bufferLength, ce::WCHAR* buffer);
-    ce::BOOL CeMoveFile(const ce::WCHAR* existingName, const ce::WCHAR* newName);
-    ce::BOOL CeCopyFile(const ce::WCHAR* existingName, const ce::WCHAR* newName,
-                        ce::BOOL failIfExists);
-    // The remaining registry and process calls are bound but never called by the program.
+    // One forwarder per entry point of ce_entry_points.h, with the signature given there: it
+    // pauses, then calls the library, or answers the table's failure value while none is loaded.
+#define TERVANE_DECLARE_FORWARDER(name, ret, params, args, unbound) ce::FN_##name name;
+    TERVANE_CE_ENTRY_POINTS(TERVANE_DECLARE_FORWARDER)
+#undef TERVANE_DECLARE_FORWARDER
 
     // The device's last error after a failed call of this thread; none when the library does
     // not tell.
