@@ -677,6 +677,20 @@ void TMainForm::CloseWindow()
     close();
 }
 
+void TMainForm::EndForSignal()
+{
+    if (RunActive())
+        m_runs->Stop();
+    m_end.End();
+}
+
+void TMainForm::SettingsChanged()
+{
+    // Settings never read must not replace the file with defaults.
+    if (m_settingsLoaded)
+        SaveSettings();
+}
+
 void TMainForm::ReleaseForEnd()
 {
     m_timers.Connection.stop();

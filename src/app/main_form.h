@@ -249,6 +249,9 @@ public:
     // Ends the program: waits for a run to finish (without stopping it), saves the settings
     // and the job order, and closes the window.
     void EndProgram() override { m_end.End(); }
+    // The session ends (SIGTERM, SIGHUP): a running run stops after its current step, then the
+    // program ends as through Exit.
+    void EndForSignal();
 
 Q_SIGNALS:
     void runStarted();
@@ -276,6 +279,7 @@ private:
     void HideWindow() override { hide(); }
     void CloseWindow() override;
     void ReleaseForEnd() override;
+    void SettingsChanged() override;
 
     void CreatePieces();
     void ConnectCommands();

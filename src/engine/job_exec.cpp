@@ -294,6 +294,13 @@ bool TJobExec::PlanJob(TJobInfo& job)
 void TJobExec::StopJob()
 {
     SetJobStatus(m_currentRow, common::GetStr(kMsgStopped) + Now());
+    // What the window showed stays after the run, and the items that failed before the stop
+    // reach the job's error log; the last record is left as it was.
+    if (const auto job = m_jobs.find(m_currentRow); job != m_jobs.end()) {
+        SaveJobStatus(job->second);
+        if (!m_recorder.ErrorLines().empty())
+            SaveErrorLog(job->second);
+    }
     EndSession(true);
 }
 

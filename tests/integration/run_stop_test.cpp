@@ -36,7 +36,9 @@ TEST_F(RunFixture, DeviceUnpluggedMidCopyEndsTheRunAsStoppedWithoutPartialFiles)
     EXPECT_EQ(result.ExitCode, 3);
     EXPECT_THAT(result.Out, HasSubstr("the run was stopped"));
     EXPECT_EQ(LastLines(SessionLog(), 3)[0], kForced);
-    EXPECT_EQ(StoredStatus("docs"), "-"); // the job was not done
+    // What the window would show is kept; the failed copy is in the job's error log.
+    EXPECT_THAT(StoredStatus("docs"), testing::StartsWith("Sync Stopped"));
+    EXPECT_THAT(Read(JobFile("docs", ".errorlog")), HasSubstr("a.bin"));
     // The destination keeps its old content; the interrupted copy never reached its name.
     EXPECT_EQ(Read(Dev("docs", "a.bin")), "previous");
     EXPECT_FALSE(Exists(Dev("docs", "b.bin")));
