@@ -687,15 +687,6 @@ bool TJobForm::CheckInput()
                                   : tooLong;
         return refuse(FormatMsg(kMsgTooLongToStore, {shown}));
     }
-    if (m_editMode && renamed &&
-        storage::RenameJobFiles(m_deviceFolder, m_originalName, name) !=
-            storage::RenameJobResult::Ok)
-        return refuse(Msg(kMsgRenameFailed));
-    if (m_editMode && renamed) {
-        // The job now lives under its new name, whatever happens next.
-        m_originalName = name;
-        m_filtersJob = name;
-    }
     return true;
 }
 
@@ -749,10 +740,20 @@ bool TJobForm::SaveJob()
         settings.Filters = m_storedFilters.Filters;
     }
 
+    // A renamed job moves its files first, so that its record and status go with it; a save
+    // that fails then moves them back: the job is renamed and saved, or left as it was.
+    const bool renamed = m_editMode && !storage::SameJobName(name, m_originalName);
+    if (renamed && storage::RenameJobFiles(m_deviceFolder, m_originalName, name) !=
+                       storage::RenameJobResult::Ok) {
+        m_prompts.Message(this, QString(), Msg(kMsgRenameFailed), PromptIcon::None);
+        return false;
+    }
     try {
         storage::IniFile file(JobFilePath(name));
         storage::SaveJobSettings(file, settings);
     } catch (const storage::IniWriteError& error) {
+        if (renamed)
+            storage::RenameJobFiles(m_deviceFolder, name, m_originalName);
         m_prompts.Message(this, tr("Error"), FromUtf8(error.what()), PromptIcon::Error);
         return false;
     }

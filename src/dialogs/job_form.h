@@ -80,11 +80,11 @@ public:
 
     // Fills the dialog from the job file of name in the device folder.
     void LoadJob(const std::string& name);
-    // Checks the entries, showing the first failure's message; on a rename of an existing job
-    // moves its last record and error log. False keeps the dialog open.
+    // Checks the entries, showing the first failure's message; changes no file. False keeps
+    // the dialog open.
     bool CheckInput();
-    // Writes the job file (renaming it when the name changed). False when it could not be
-    // written (the user has been told).
+    // Writes the job file; a renamed job's files move with it, and back again when the save
+    // fails. False when it could not be written (the user has been told).
     bool SaveJob();
 
     // Read back after OK. JobName is the name of the job's file: a change of letter case only

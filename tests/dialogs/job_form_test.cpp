@@ -12,6 +12,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QListWidget>
@@ -223,6 +224,42 @@ private Q_SLOTS:
         QCOMPARE(JobFiles(), (QStringList{QStringLiteral("Renamed.jobdat"),
                                           QStringLiteral("Renamed.lastrecord")}));
         QCOMPARE(m_form->JobName(), std::string("Renamed"));
+    }
+
+    void checkAloneRenamesNothing()
+    {
+        WriteJob("Old", Basic());
+        m_form->PrepareEditJob("Old", 0);
+        m_form->NameEdit()->setText(QStringLiteral("Renamed"));
+        QVERIFY(m_form->CheckInput());
+        QCOMPARE(JobFiles(), QStringList{QStringLiteral("Old.jobdat")});
+    }
+
+    void failedSaveLeavesTheJobUnderItsOldName()
+    {
+        // A job file the save cannot rewrite (a folder in its place) makes the save fail after
+        // the rename.
+        QVERIFY(QDir(m_dir->path()).mkdir(QStringLiteral("Old.jobdat")));
+        QFile record(QString::fromStdString(Folder() + "Old.lastrecord"));
+        QVERIFY(record.open(QIODevice::WriteOnly));
+        record.write("record");
+        record.close();
+        m_form->PrepareEditJob("Old", 0);
+        m_form->NameEdit()->setText(QStringLiteral("Renamed"));
+        m_form->PcFolderEdit()->setText(QStringLiteral("/home/user/docs"));
+        m_form->CeFolderEdit()->setText(QStringLiteral("\\Data"));
+        m_form->OkButton()->click();
+        QCOMPARE(m_form->result(), int(QDialog::Rejected));
+        QCOMPARE(m_prompts->messages.size(), size_t(1));
+        QCOMPARE(JobFiles(), QStringList{QStringLiteral("Old.lastrecord")});
+        QVERIFY(QFileInfo(m_dir->filePath(QStringLiteral("Old.jobdat"))).isDir());
+        QVERIFY(!QFileInfo::exists(m_dir->filePath(QStringLiteral("Renamed.jobdat"))));
+        // Saved again with the failure gone, the rename happens then.
+        QVERIFY(QDir(m_dir->path()).rmdir(QStringLiteral("Old.jobdat")));
+        WriteJob("Old", Basic());
+        m_form->OkButton()->click();
+        QCOMPARE(JobFiles(), (QStringList{QStringLiteral("Renamed.jobdat"),
+                                          QStringLiteral("Renamed.lastrecord")}));
     }
 
     void targetPatternWithABackslashIsRefused()
