@@ -1,5 +1,6 @@
 #include "dialogs/job_form.h"
 
+#include "common/path_names.h"
 #include "controls/enable_group_box.h"
 #include "device/rapi_func.h"
 #include "dialogs/convert_list.h"
@@ -18,6 +19,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -642,7 +644,7 @@ int32_t TJobForm::OnewayMode() const
 void TJobForm::done(int result)
 {
     m_filterForm->hide();
-    if (result == QDialog::Accepted && (!CheckInput() || !SaveJob()))
+    if (result == QDialog::Accepted && (!CheckInput() || !PcFolderReady() || !SaveJob()))
         return;
     QDialog::done(result);
 }
@@ -670,6 +672,11 @@ bool TJobForm::CheckInput()
         return refuse(FormatMsg(kMsgFolderMissing, {QStringLiteral("PC")}));
     if (m_edMobileFolder->text().isEmpty())
         return refuse(FormatMsg(kMsgFolderMissing, {QStringLiteral("CE")}));
+    // The device refuses such names; the folder browser says so with the same message.
+    if (!common::DeviceCanHoldPath(ToUtf8(m_edMobileFolder->text())) ||
+        (m_cbCeRecycle->isChecked() && !m_edVertialRecycleFolder->text().isEmpty() &&
+         !common::DeviceCanHoldPath(ToUtf8(m_edVertialRecycleFolder->text()))))
+        return refuse(Msg(kMsgInvalidFilename));
     for (const QString& pattern : Items(*m_lbTargetFiles)) {
         if (pattern.contains(u'\\'))
             return refuse(Msg(kMsgInvalidFilename));
@@ -688,6 +695,22 @@ bool TJobForm::CheckInput()
         return refuse(FormatMsg(kMsgTooLongToStore, {shown}));
     }
     return true;
+}
+
+bool TJobForm::PcFolderReady()
+{
+    const QString folder = m_edPCFolder->text();
+    if (QFileInfo(folder).isDir())
+        return true;
+    if (m_prompts.Message(this, tr("Information"),
+                          tr("The folder %1 does not exist. Create it?").arg(folder),
+                          PromptIcon::Question, PromptButtons::OkCancel) != PromptAnswer::Ok)
+        return false;
+    if (QFileInfo(folder).isAbsolute() && QDir().mkpath(folder))
+        return true;
+    m_prompts.Message(this, tr("Error"), tr("The folder %1 could not be created.").arg(folder),
+                      PromptIcon::Error);
+    return false;
 }
 
 QString TJobForm::FirstEntryTooLongToStore() const

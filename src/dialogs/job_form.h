@@ -86,6 +86,8 @@ public:
     // Writes the job file; a renamed job's files move with it, and back again when the save
     // fails. False when it could not be written (the user has been told).
     bool SaveJob();
+    // True when the PC folder exists, or the user let the editor create it.
+    bool PcFolderReady();
 
     // Read back after OK. JobName is the name of the job's file: a change of letter case only
     // does not rename the job.

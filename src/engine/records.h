@@ -102,7 +102,8 @@ struct TProgressReport
 enum class TPlanIssueKind : int32_t
 {
     // A device name that is not a single PC path component ("/" inside, "." or ".."), or a PC
-    // name holding a backslash: never joined into a path. Text: message 1068.
+    // name holding a backslash or a character the device refuses: never joined into a path.
+    // Text: message 1068.
     UnusableName,
     // PC names in one folder that differ only in letter case: the device keeps one of them.
     // Path is the name left out, Other the one that was planned.

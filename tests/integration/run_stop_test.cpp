@@ -120,6 +120,20 @@ TEST_F(RunFixture, DryRunPrintsThePlanAndChangesNothing)
     EXPECT_EQ(TreeListing(m_root.string()), before);
 }
 
+TEST_F(RunFixture, DryRunPlansANameTheDeviceCannotHoldAsAFailedItem)
+{
+    AddJob("docs", 0);
+    Write(Pc("docs", "a:b*.txt"), "pc", kOld);
+    Write(Pc("docs", "fine.txt"), "pc", kOld);
+
+    ProcessResult result = Run({"--dry-run", "pda:docs"});
+
+    EXPECT_EQ(result.ExitCode, 1);
+    EXPECT_EQ(result.Out, "job docs: 1 command(s)\nckCopyToCE\t" + Pc("docs", "fine.txt") +
+                              "\t\\docs\\fine.txt\n");
+    EXPECT_THAT(result.Err, HasSubstr(Pc("docs", "a:b*.txt") + ": Invalid Filename."));
+}
+
 struct ExitCase
 {
     const char* Name;

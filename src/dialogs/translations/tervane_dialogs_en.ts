@@ -85,6 +85,14 @@
 <context>
     <name>tervane::dialogs::TJobForm</name>
     <message>
+        <source>The folder %1 does not exist. Create it?</source>
+        <translation>The folder %1 does not exist. Create it?</translation>
+    </message>
+    <message>
+        <source>The folder %1 could not be created.</source>
+        <translation>The folder %1 could not be created.</translation>
+    </message>
+    <message>
         <source>추가</source>
         <translation>Add</translation>
     </message>

@@ -85,6 +85,14 @@
 <context>
     <name>tervane::dialogs::TJobForm</name>
     <message>
+        <source>The folder %1 does not exist. Create it?</source>
+        <translation>フォルダー %1 はありません。作成しますか？</translation>
+    </message>
+    <message>
+        <source>The folder %1 could not be created.</source>
+        <translation>フォルダー %1 を作成できませんでした。</translation>
+    </message>
+    <message>
         <source>추가</source>
         <translation>追加</translation>
     </message>
