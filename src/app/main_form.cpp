@@ -90,7 +90,7 @@ TMainForm::TMainForm(MainFormServices services, MainFormPaths paths, QWidget* pa
         m_services.Urls = m_desktopUrls.get();
     }
     // Without a desktop opener, pages and logs show in a window of our own.
-    m_fallbackUrls = std::make_unique<FallbackUrlOpener>(*m_services.Urls, this);
+    m_fallbackUrls = std::make_unique<FallbackUrlOpener>(*m_services.Urls, *m_services.Boxes, this);
     m_services.Urls = m_fallbackUrls.get();
     if (m_services.Files == nullptr) {
         m_fallbackFiles = std::make_unique<DialogSaveFileChooser>();

@@ -4,6 +4,10 @@
 <context>
     <name>QObject</name>
     <message>
+        <source>No program of this desktop opens %1.</source>
+        <translation>このデスクトップには %1 を開くプログラムがありません。</translation>
+    </message>
+    <message>
         <source>Error Log</source>
         <translation>エラーログ</translation>
     </message>
