@@ -45,6 +45,7 @@ void LanguageTest::choice_data()
     QTest::newRow("an English user") << Words{} << 1033 << 1033 << false;
     QTest::newRow("a Japanese user") << Words{} << 1041 << 1041 << true;
     QTest::newRow("res:jp forces Japanese") << Words{"/res:jp"} << 1033 << 1041 << true;
+    QTest::newRow("bare res:jp forces Japanese") << Words{"res:jp"} << 1033 << 1041 << true;
     QTest::newRow("res:enu forces English") << Words{"/RES:ENU"} << 1041 << 0 << false;
     QTest::newRow("res:enu wins over res:jp") << Words{"/res:jp", "-res:enu"} << 1041 << 0 << false;
 }
