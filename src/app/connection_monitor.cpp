@@ -50,14 +50,26 @@ bool ConnectionMonitor::Check()
         m_setup.ConnectionTimer->start();
     }
     if (!connected) {
+        m_generation.reset();
         if (ShowNotConnected() && wasConnected)
             m_host.ConnectionChanged(false);
         return false;
     }
 
+    // Unplugged and plugged in again between two checks: a new connection all the same.
+    const std::optional<uint64_t> generation = m_setup.Rapi->ConnectionGeneration();
+    const bool reconnected =
+        wasConnected && generation && m_generation && *generation != *m_generation;
+    m_generation = generation;
+    if (reconnected) {
+        m_host.ConnectionChanged(false);
+        // As after a check that saw the device gone: the connection is announced again.
+        m_setup.Actions->DeviceMenu->setEnabled(true);
+    }
+
     m_host.SetConnected(true);
     const QLabel& deviceLabel = *m_setup.Widgets->DeviceLabel;
-    const bool change = ToQ(name) != deviceLabel.text() ||
+    const bool change = reconnected || ToQ(name) != deviceLabel.text() ||
                         LabelColour(deviceLabel) != QColor(Qt::black) ||
                         m_setup.Widgets->ProgressLabel->text() != Msg(kMsgConnected);
     if (change) {

@@ -92,6 +92,7 @@ struct TRapiFunc::Library
     std::array<void*, kEntryCount> entries{};
     ce::PFN_TervaneDevicePathToHost pathToHost = nullptr;
     ce::PFN_CeGetLastError getLastError = nullptr;
+    ce::PFN_TervaneConnectionGeneration connectionGeneration = nullptr;
 
     explicit Library(void* h) : handle(h) {}
     ~Library()
@@ -196,6 +197,8 @@ bool TRapiFunc::LoadRapi()
         ::dlsym(handle, ce::kDevicePathToHostName));
     library->getLastError =
         reinterpret_cast<ce::PFN_CeGetLastError>(::dlsym(handle, ce::kGetLastErrorName));
+    library->connectionGeneration = reinterpret_cast<ce::PFN_TervaneConnectionGeneration>(
+        ::dlsym(handle, ce::kConnectionGenerationName));
 
     m_library = std::move(library);
 
@@ -480,6 +483,15 @@ std::optional<ce::DWORD> TRapiFunc::CeGetLastError()
     if (!m_library || m_library->getLastError == nullptr)
         return std::nullopt;
     return m_library->getLastError();
+}
+
+std::optional<uint64_t> TRapiFunc::ConnectionGeneration()
+{
+    uint64_t generation = 0;
+    if (!m_library || m_library->connectionGeneration == nullptr ||
+        !m_library->connectionGeneration(&generation))
+        return std::nullopt;
+    return generation;
 }
 
 bool TRapiFunc::DevicePathToHost(const ce::WCHAR* devicePath, std::string& hostPath)

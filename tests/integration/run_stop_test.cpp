@@ -92,7 +92,9 @@ TEST_P(RunSignalTest, SignalStopsTheRun)
     for (const std::string& name : copied) {
         EXPECT_EQ(Read(Dev("docs", name)), std::string(100, 'x')) << name;
     }
-    EXPECT_EQ(StoredStatus("docs"), "-");
+    // The job's status says what the terminal said; its record is left as it was.
+    EXPECT_THAT(StoredStatus("docs"), testing::StartsWith("Sync Stopped"));
+    EXPECT_TRUE(LastRecord("docs").empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, RunSignalTest,

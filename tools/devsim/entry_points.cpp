@@ -268,6 +268,11 @@ TERVANE_EXPORT ce::BOOL TervaneDevicePathToHost(const ce::WCHAR* devicePath, cha
     return g_simulator.DevicePathToHost(devicePath, hostPath, hostPathBytes);
 }
 
+TERVANE_EXPORT ce::BOOL TervaneConnectionGeneration(uint64_t* generation)
+{
+    return g_simulator.ConnectionGeneration(generation);
+}
+
 // Each entry point has exactly the type the binding casts it to.
 #define TERVANE_SAME_TYPE(name)                                                                    \
     static_assert(std::is_same_v<decltype(&::name), ce::PFN_##name>, #name)
@@ -308,3 +313,4 @@ TERVANE_SAME_TYPE(CeRegEnumValue);
 TERVANE_SAME_TYPE(CeRegQueryInfoKey);
 TERVANE_SAME_TYPE(CeRegSetValueEx);
 TERVANE_SAME_TYPE(TervaneDevicePathToHost);
+TERVANE_SAME_TYPE(TervaneConnectionGeneration);

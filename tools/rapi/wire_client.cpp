@@ -93,6 +93,18 @@ bool WireClient::StateChanged()
     return true;
 }
 
+ce::BOOL WireClient::ConnectionGeneration(uint64_t* generation)
+{
+    std::lock_guard lock(m_mutex);
+    if (!m_started || generation == nullptr)
+        return 0;
+    StateChanged();
+    if (!m_state.Connected || m_state.Locked)
+        return 0;
+    *generation = m_state.Generation;
+    return 1;
+}
+
 std::shared_ptr<RapiSession> WireClient::OpenSession(uint64_t generation)
 {
     UniqueFd broker = ConnectUnix(LinkSocketPath(m_directory), m_timeoutMs);

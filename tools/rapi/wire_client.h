@@ -63,6 +63,9 @@ public:
                              ce::BYTE* data, ce::DWORD* dataBytes);
     ce::LONG RegCloseKey(ce::HKEY key);
 
+    // The manager's connection generation while a device is connected and unlocked.
+    ce::BOOL ConnectionGeneration(uint64_t* generation);
+
 private:
     struct Remote
     {

@@ -232,6 +232,11 @@ TERVANE_EXPORT ce::LONG CeRegSetValueEx(ce::HKEY, const ce::WCHAR*, ce::DWORD, c
     return kNotSupported;
 }
 
+TERVANE_EXPORT ce::BOOL TervaneConnectionGeneration(uint64_t* generation)
+{
+    return g_client.ConnectionGeneration(generation);
+}
+
 // Each entry point has exactly the type the binding casts it to.
 #define TERVANE_SAME_TYPE(name)                                                                    \
     static_assert(std::is_same_v<decltype(&::name), ce::PFN_##name>, #name)
@@ -270,3 +275,4 @@ TERVANE_SAME_TYPE(CeRegDeleteValue);
 TERVANE_SAME_TYPE(CeRegEnumValue);
 TERVANE_SAME_TYPE(CeRegQueryInfoKey);
 TERVANE_SAME_TYPE(CeRegSetValueEx);
+TERVANE_SAME_TYPE(TervaneConnectionGeneration);
