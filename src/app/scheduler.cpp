@@ -48,11 +48,11 @@ QString RemainingTimeText(int remainingSec)
     const int minutes = remainingSec % kSecondsPerHour / kSecondsPerMinute;
     const int seconds = remainingSec % kSecondsPerMinute;
     if (hours > 0)
-        text += QString::number(hours) + QStringLiteral("h ");
+        text += QString::number(hours) + Scheduler::tr("h ");
     if (minutes > 0)
-        text += QString::number(minutes) + QStringLiteral("m ");
+        text += QString::number(minutes) + Scheduler::tr("m ");
     if (seconds > 0 && remainingSec < kShowSecondsBelowSec)
-        text += QString::number(seconds) + QStringLiteral("s ");
+        text += QString::number(seconds) + Scheduler::tr("s ");
     return text;
 }
 

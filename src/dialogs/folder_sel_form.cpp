@@ -417,7 +417,7 @@ void TFolderSelForm::CreateFolder()
         return nullptr;
     };
     const auto taken = [&existing](const QString& name) { return existing(name) != nullptr; };
-    const QString base = QStringLiteral("New Folder");
+    const QString base = tr("New Folder");
     QString name = base;
     for (int n = 1; taken(name); ++n)
         name = base + QStringLiteral(" (%1)").arg(n);

@@ -401,7 +401,7 @@ void TJobForm::SetPlace(int x, int y)
         place.setX(kOffscreenEdge);
     if (place.y() < 1)
         place.setY(kOffscreenEdge);
-    move(place);
+    setGeometry(QRect(place, size()));
 }
 
 QGroupBox* TJobForm::OnewayGroup() const

@@ -71,7 +71,9 @@ public:
     // Places the dialog at a stored top-left corner, pulled back inside the desktop; an edge
     // below 1 becomes 300.
     void SetPlace(int x, int y);
-    QPoint Place() const { return pos(); }
+    // The client area's corner: the frame's size is known only once a window manager has
+    // drawn it, and a place read and set in different terms moves the dialog at every start.
+    QPoint Place() const { return geometry().topLeft(); }
 
     // Prepares the dialog for a new job at list row jobIndex (then exec()).
     void PrepareNewJob(int jobIndex);

@@ -597,6 +597,23 @@ private Q_SLOTS:
         QCOMPARE(m_form->Place(), expected);
     }
 
+    void placeKeptOverShowingAndTheNextStart()
+    {
+        m_form->SetPlace(120, 140);
+        m_form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_form));
+        const QPoint kept = m_form->Place();
+        QCOMPARE(kept, QPoint(120, 140));
+        m_form->hide();
+        // The next start places a new editor where this one was, not a title bar higher.
+        TJobForm next(*m_prompts, nullptr, nullptr);
+        next.SetPlace(kept.x(), kept.y());
+        next.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&next));
+        QCOMPARE(next.Place(), kept);
+        QCOMPARE(next.geometry().topLeft(), m_form->geometry().topLeft());
+    }
+
     void helpFollowsTheTabShown()
     {
         QList<int> topics;

@@ -135,7 +135,7 @@
     </message>
     <message>
         <source>Task&amp;mere</source>
-        <translation>Task&amp;mere</translation>
+        <translation>ジョブランチャー(&amp;M)</translation>
     </message>
     <message>
         <source>Periodical Check</source>
@@ -255,6 +255,63 @@
     <message>
         <source>Show ShutDown CheckBox</source>
         <translation>シャットダウンのチェックボックスを表示する</translation>
+    </message>
+</context>
+<context>
+    <name>tervane::app::TrayIcon</name>
+    <message>
+        <source>&amp;Show Window</source>
+        <translation>ウィンドウを表示(&amp;S)</translation>
+    </message>
+    <message>
+        <source>E&amp;xit</source>
+        <translation>終了(&amp;X)</translation>
+    </message>
+</context>
+<context>
+    <name>tervane::app::TAboutBox</name>
+    <message>
+        <source>Version Info</source>
+        <translation>バージョン情報</translation>
+    </message>
+    <message>
+        <source>Version </source>
+        <translation>バージョン </translation>
+    </message>
+    <message>
+        <source>(unknown)</source>
+        <translation>(不明)</translation>
+    </message>
+    <message>
+        <source>Rapi(ActiveSync) Version : </source>
+        <translation>Rapi (ActiveSync) バージョン : </translation>
+    </message>
+    <message>
+        <source>WindowsCE Version : </source>
+        <translation>Windows CE バージョン : </translation>
+    </message>
+    <message>
+        <source>DeviceType : </source>
+        <translation>デバイスの種類 : </translation>
+    </message>
+    <message>
+        <source>OEM Info : </source>
+        <translation>OEM 情報 : </translation>
+    </message>
+</context>
+<context>
+    <name>tervane::app::Scheduler</name>
+    <message>
+        <source>h </source>
+        <translation>時間 </translation>
+    </message>
+    <message>
+        <source>m </source>
+        <translation>分 </translation>
+    </message>
+    <message>
+        <source>s </source>
+        <translation>秒 </translation>
     </message>
 </context>
 </TS>

@@ -38,6 +38,10 @@
 <context>
     <name>tervane::dialogs::TFolderSelForm</name>
     <message>
+        <source>New Folder</source>
+        <translation>New Folder</translation>
+    </message>
+    <message>
         <source>Ce 폴더</source>
         <translation>Device folder</translation>
     </message>

@@ -38,6 +38,10 @@
 <context>
     <name>tervane::dialogs::TFolderSelForm</name>
     <message>
+        <source>New Folder</source>
+        <translation>新しいフォルダー</translation>
+    </message>
+    <message>
         <source>Ce 폴더</source>
         <translation>デバイス フォルダー</translation>
     </message>
