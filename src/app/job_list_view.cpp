@@ -4,6 +4,7 @@
 #include "app/list_pictures.h"
 #include "app/message_text.h"
 
+#include <QGuiApplication>
 #include <QHeaderView>
 
 #include <algorithm>
@@ -67,7 +68,8 @@ JobListView::JobListView(QWidget* parent)
     m_delegate->SetRowHeight(kRowHeight);
     for (const char* name : kArrowNames) {
         const QString pictureName = QString::fromLatin1(name);
-        m_delegate->AddPicture(pictureName, ArrowPicture(pictureName));
+        m_delegate->AddPicture(pictureName,
+                               ArrowPicture(pictureName, qApp->devicePixelRatio()));
     }
     setItemDelegate(m_delegate);
     connect(m_delegate, &HtmlItemDelegate::linkClicked, this,
@@ -118,7 +120,7 @@ void JobListView::FillRow(int row, const JobRowData& data)
         return;
     item->setText(kColumnName, ToQ(data.Name));
     item->setData(kColumnName, kTimingRole, data.SyncTiming);
-    item->setIcon(kColumnName, TimingIcon(data.SyncTiming));
+    item->setIcon(kColumnName, TimingIcon(data.SyncTiming, qApp->devicePixelRatio()));
     item->setText(kColumnPath, DirectionHtml(data.Path));
     item->setText(kColumnMode, ModeText(data.Path, data.OnewayMode));
 }

@@ -51,6 +51,7 @@ struct MainFormActions
     QToolButton* RunSelectedButton = nullptr; // btSync2
     QToolButton* StopButton = nullptr;        // btStop
     QToolButton* OptionButton = nullptr;      // btOption
+    QToolButton* AddButton = nullptr;         // btAdd: Add, for a device without jobs yet
 };
 
 } // namespace tervane::app

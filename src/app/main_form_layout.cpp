@@ -1,5 +1,6 @@
 #include "app/main_form_layout.h"
 
+#include "app/empty_list_hint.h"
 #include "app/job_list_view.h"
 #include "app/main_form_actions.h"
 #include "app/main_form_widgets.h"
@@ -156,6 +157,10 @@ void BuildToolbar(MainFormActions& a, MainFormWidgets& w)
     a.RunSelectedButton = NewButton("btSync2", kIconRunSelected);
     a.StopButton = NewButton("btStop", kIconStop);
     a.OptionButton = NewButton("btOption", kIconOptions);
+    a.AddButton = NewButton("btAdd", kIconAdd);
+    QObject::connect(a.AddButton, &QToolButton::clicked, a.Add, &QAction::trigger);
+    QObject::connect(a.Add, &QAction::enabledChanged, a.AddButton, &QToolButton::setEnabled);
+    a.AddButton->setEnabled(a.Add->isEnabled());
     w.LedPanel = new QWidget;
     w.LedPanel->setObjectName(QStringLiteral("pnLed"));
     w.LedPanel->setToolTip(FormText::tr("Periodical Check"));
@@ -168,6 +173,7 @@ void BuildToolbar(MainFormActions& a, MainFormWidgets& w)
     layout->addWidget(a.RunSelectedButton);
     layout->addWidget(a.StopButton);
     layout->addWidget(a.OptionButton);
+    layout->addWidget(a.AddButton);
     layout->addStretch();
     layout->addWidget(w.LedPanel);
 }
@@ -266,6 +272,7 @@ void BuildMainFormLayout(QMainWindow& window, MainFormActions& actions, MainForm
     BuildMenus(window, actions);
     BuildToolbar(actions, widgets);
     BuildStatusArea(window, widgets);
+    widgets.EmptyHint = new EmptyListHint(*widgets.JobList, *actions.Add);
 }
 
 void ShowToolbarCaptions(const MainFormActions& actions, QWidget& headPanel, bool show)
@@ -274,16 +281,19 @@ void ShowToolbarCaptions(const MainFormActions& actions, QWidget& headPanel, boo
     struct ButtonLook
     {
         QToolButton* Button;
-        int Message;
+        QString Text;
         int Width;
     };
-    const ButtonLook looks[] = {{actions.RunAllButton, kMsgAllJobs, 90},
-                                {actions.RunSelectedButton, kMsgSelectedJobs, 94},
-                                {actions.StopButton, kMsgStop, 84},
-                                {actions.OptionButton, kMsgOption, 90}};
+    const ButtonLook looks[] = {{actions.RunAllButton, Msg(kMsgAllJobs), 90},
+                                {actions.RunSelectedButton, Msg(kMsgSelectedJobs), 94},
+                                {actions.StopButton, Msg(kMsgStop), 84},
+                                {actions.OptionButton, Msg(kMsgOption), 90},
+                                {actions.AddButton, FormText::tr("Add Job"), 90}};
     for (const ButtonLook& look : looks) {
-        look.Button->setText(show ? Msg(look.Message) : QString());
-        look.Button->setToolTip(Msg(look.Message));
+        look.Button->setText(show ? look.Text : QString());
+        look.Button->setToolTip(look.Text);
+        // Read as its caption also while only its picture shows.
+        look.Button->setAccessibleName(look.Text);
         look.Button->setToolButtonStyle(show ? Qt::ToolButtonTextUnderIcon
                                              : Qt::ToolButtonIconOnly);
         look.Button->setFixedSize(show ? look.Width : 50, show ? 43 : 30);

@@ -126,6 +126,7 @@ void TerminalObserver::OpenPauseDialog(const std::string& jobName, int itemCount
             accepted = m_terminal.Ask(question + " [y/N] ", *m_stop) == Answer::Yes;
         } else {
             m_terminal.WriteError(question + " - no terminal to ask, job skipped (use --yes)");
+            ++m_skippedUnasked;
         }
         m_drawn = false;
     }

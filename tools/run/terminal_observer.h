@@ -36,6 +36,8 @@ public:
 
     // The run's stop flag, watched while a question waits for its answer.
     void WatchStop(const std::atomic<bool>& stop) { m_stop = &stop; }
+    // Jobs skipped because their question had no terminal to be asked on.
+    int JobsSkippedUnasked() const { return m_skippedUnasked; }
 
     int RowCount() override;
     std::string RowCaption(int row) override;
@@ -101,6 +103,7 @@ private:
     uint64_t m_pendingBytes = 0;
     uint64_t m_lastDrawMs = 0;
     bool m_drawn = false;
+    int m_skippedUnasked = 0;
 };
 
 } // namespace tervane::run

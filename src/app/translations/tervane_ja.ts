@@ -34,6 +34,10 @@
 <context>
     <name>tervane::app::TMainForm</name>
     <message>
+        <source>Add Job</source>
+        <translation>ジョブの追加</translation>
+    </message>
+    <message>
         <source>&amp;Delete Device Setting</source>
         <translation>デバイス設定の削除(&amp;D)</translation>
     </message>
@@ -312,6 +316,17 @@
     <message>
         <source>s </source>
         <translation>秒 </translation>
+    </message>
+</context>
+<context>
+    <name>tervane::app::EmptyListHint</name>
+    <message>
+        <source>This device has no jobs yet.</source>
+        <translation>このデバイスにはまだジョブがありません。</translation>
+    </message>
+    <message>
+        <source>&amp;Add a Job...</source>
+        <translation>ジョブを追加(&amp;A)...</translation>
     </message>
 </context>
 </TS>
