@@ -25,8 +25,6 @@ namespace {
 constexpr int kMsgNotConnected = 1000;
 constexpr int kMsgConnected = 1053;
 
-const QColor kSilver(0xc0, 0xc0, 0xc0);
-
 } // namespace
 
 ConnectionMonitor::ConnectionMonitor(ConnectionHost& host, const ConnectionMonitorSetup& setup)
@@ -70,7 +68,7 @@ bool ConnectionMonitor::Check()
     m_host.SetConnected(true);
     const QLabel& deviceLabel = *m_setup.Widgets->DeviceLabel;
     const bool change = reconnected || ToQ(name) != deviceLabel.text() ||
-                        LabelColour(deviceLabel) != QColor(Qt::black) ||
+                        LabelLook(deviceLabel) != TextLook::Normal ||
                         m_setup.Widgets->ProgressLabel->text() != Msg(kMsgConnected);
     if (change) {
         ShowConnected(name);
@@ -92,7 +90,7 @@ void ConnectionMonitor::ShowConnected(const std::string& name)
     }
     QLabel& progress = *widgets.ProgressLabel;
     progress.setText(Msg(kMsgConnected));
-    SetLabelColour(progress, Qt::black);
+    SetTextLook(progress, TextLook::Normal);
     ShowStatusPicture(*widgets.StatusPicture, kStatusConnected);
 
     const bool idle = !m_host.Running();
@@ -100,7 +98,7 @@ void ConnectionMonitor::ShowConnected(const std::string& name)
     actions.RunAllButton->setEnabled(idle);
     actions.DeviceMenu->setEnabled(false);
     actions.DeleteDevice->setEnabled(false);
-    SetLabelColour(*widgets.DeviceLabel, Qt::black);
+    SetTextLook(*widgets.DeviceLabel, TextLook::Normal);
 
     // The device menu is built after the device's folder exists, so that a device seen for the
     // first time is listed (and checked) too.
@@ -132,8 +130,8 @@ bool ConnectionMonitor::ShowNotConnected()
     m_host.SetConnected(false);
     QLabel& progress = *widgets.ProgressLabel;
     progress.setText(Msg(kMsgNotConnected));
-    SetLabelColour(progress, Qt::black);
-    SetLabelColour(*widgets.DeviceLabel, kSilver);
+    SetTextLook(progress, TextLook::Normal);
+    SetTextLook(*widgets.DeviceLabel, TextLook::Greyed);
     m_host.SetRunningState(false);
     ShowStatusPicture(*widgets.StatusPicture, kStatusNotConnected);
     if (NotificationArea* tray = m_host.Tray())

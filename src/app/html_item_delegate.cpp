@@ -1,5 +1,7 @@
 #include "app/html_item_delegate.h"
 
+#include "app/status_look.h"
+
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QMouseEvent>
@@ -49,7 +51,9 @@ void HtmlItemDelegate::Prepare(QTextDocument& document, const QStyleOptionViewIt
 {
     document.setDocumentMargin(0);
     document.setDefaultFont(option.font);
-    document.setDefaultStyleSheet(QStringLiteral("a { color: red; }"));
+    // The specified red, lighter where the list's base is dark.
+    document.setDefaultStyleSheet(
+        QStringLiteral("a { color: %1; }").arg(ReadableRed(option.palette).name()));
     for (const auto& [name, picture] : m_pictures)
         document.addResource(QTextDocument::ImageResource, QUrl(name), picture);
     QTextOption textOption = document.defaultTextOption();

@@ -17,6 +17,7 @@
 #include "app/run_view.h"
 #include "app/scheduler_light.h"
 #include "app/shown_device.h"
+#include "app/status_look.h"
 #include "app/tick_clock.h"
 #include "controls/stream_bar.h"
 #include "device/rapi_func.h"
@@ -738,6 +739,21 @@ void TMainForm::hideEvent(QHideEvent* event)
     QMainWindow::hideEvent(event);
     if (m_services.Detail != nullptr)
         m_services.Detail->MainWindowShown(false);
+}
+
+void TMainForm::changeEvent(QEvent* event)
+{
+    QMainWindow::changeEvent(event);
+    // A desktop theme switched while the program runs: the status colours follow it.
+    // Once every child has the new palette too.
+    if (event->type() == QEvent::PaletteChange)
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                RefreshTextLooks(*this);
+                ApplyPaletteColours(m_widgets, palette());
+            },
+            Qt::QueuedConnection);
 }
 
 void TMainForm::closeEvent(QCloseEvent* event)

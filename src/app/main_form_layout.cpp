@@ -5,6 +5,7 @@
 #include "app/main_form_actions.h"
 #include "app/main_form_widgets.h"
 #include "app/message_text.h"
+#include "app/status_look.h"
 #include "app/tray_pictures.h"
 #include "controls/stream_bar.h"
 #include "storage/datadir.h"
@@ -198,8 +199,6 @@ void BuildStatusArea(QMainWindow& window, MainFormWidgets& w)
     w.RunProgress->setObjectName(QStringLiteral("ProgressBar"));
     w.RunProgress->SetInterval(100);
     w.RunProgress->SetStep(5);
-    w.RunProgress->SetBackColor(Qt::white);
-    w.RunProgress->SetForeColor(QColor(0, 0, 128)); // navy
     w.RunProgress->SetMax(100);
     w.RunProgress->SetRandomColor(true);
     w.RunProgress->setFixedHeight(20);
@@ -208,8 +207,6 @@ void BuildStatusArea(QMainWindow& window, MainFormWidgets& w)
     w.FileProgress->setObjectName(QStringLiteral("ProgressBarFile"));
     w.FileProgress->SetInterval(100);
     w.FileProgress->SetStep(5);
-    w.FileProgress->SetBackColor(Qt::white);
-    w.FileProgress->SetForeColor(QColor(128, 0, 128)); // purple
     w.FileProgress->SetMax(100);
     w.FileProgress->SetBlockDraw(false);
     w.FileProgress->setFixedHeight(5);
@@ -235,12 +232,12 @@ void BuildStatusArea(QMainWindow& window, MainFormWidgets& w)
 
     w.ShutDownPanel = new QWidget;
     w.ShutDownPanel->setObjectName(QStringLiteral("pnShutDown"));
+    // The palette's base (white on a light theme) behind the text colour made for it.
     w.ShutDownPanel->setAutoFillBackground(true);
-    QPalette white = w.ShutDownPanel->palette();
-    white.setColor(QPalette::Window, Qt::white);
-    w.ShutDownPanel->setPalette(white);
+    w.ShutDownPanel->setBackgroundRole(QPalette::Base);
     w.ShutDownCheck = new QCheckBox(FormText::tr("Shut down the computer when this run ends."));
     w.ShutDownCheck->setObjectName(QStringLiteral("cbShutDown"));
+    w.ShutDownCheck->setForegroundRole(QPalette::Text);
     auto* shutDownLayout = new QHBoxLayout(w.ShutDownPanel);
     shutDownLayout->setContentsMargins(8, 4, 8, 4);
     shutDownLayout->addWidget(w.ShutDownCheck);
@@ -273,6 +270,22 @@ void BuildMainFormLayout(QMainWindow& window, MainFormActions& actions, MainForm
     BuildToolbar(actions, widgets);
     BuildStatusArea(window, widgets);
     widgets.EmptyHint = new EmptyListHint(*widgets.JobList, *actions.Add);
+    ApplyPaletteColours(widgets, window.palette());
+}
+
+void ApplyPaletteColours(const MainFormWidgets& widgets, const QPalette& palette)
+{
+    // Navy and purple on the white of a light theme; on a dark one the theme's own highlight
+    // and visited-link colours, which it makes readable on its base.
+    const bool dark = IsDarkPalette(palette);
+    widgets.RunProgress->SetBackColor(palette.color(QPalette::Base));
+    widgets.RunProgress->SetForeColor(dark ? palette.color(QPalette::Highlight)
+                                           : QColor(0, 0, 128));
+    widgets.FileProgress->SetBackColor(palette.color(QPalette::Base));
+    widgets.FileProgress->SetForeColor(dark ? palette.color(QPalette::LinkVisited).lighter(130)
+                                            : QColor(128, 0, 128));
+    widgets.RunProgress->update();
+    widgets.FileProgress->update();
 }
 
 void ShowToolbarCaptions(const MainFormActions& actions, QWidget& headPanel, bool show)
