@@ -50,6 +50,7 @@ JobListView::JobListView(QWidget* parent)
     : QTreeWidget(parent), m_delegate(new HtmlItemDelegate(this))
 {
     setObjectName(QStringLiteral("ListView1"));
+    setAccessibleName(tr("Jobs"));
     setColumnCount(kColumnCount);
     setHeaderLabels({tr("Job Name"), tr("Path"), tr("Mode"), tr("Status")});
     setRootIsDecorated(false);

@@ -197,6 +197,7 @@ void BuildStatusArea(QMainWindow& window, MainFormWidgets& w)
     w.ProgressLabel->setTextFormat(Qt::PlainText);
     w.RunProgress = new controls::TStreamBar;
     w.RunProgress->setObjectName(QStringLiteral("ProgressBar"));
+    w.RunProgress->setAccessibleName(FormText::tr("Run progress"));
     w.RunProgress->SetInterval(100);
     w.RunProgress->SetStep(5);
     w.RunProgress->SetMax(100);
@@ -205,6 +206,7 @@ void BuildStatusArea(QMainWindow& window, MainFormWidgets& w)
     w.RunProgress->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     w.FileProgress = new controls::TStreamBar;
     w.FileProgress->setObjectName(QStringLiteral("ProgressBarFile"));
+    w.FileProgress->setAccessibleName(FormText::tr("File progress"));
     w.FileProgress->SetInterval(100);
     w.FileProgress->SetStep(5);
     w.FileProgress->SetMax(100);

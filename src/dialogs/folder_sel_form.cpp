@@ -65,6 +65,7 @@ TFolderSelForm::TFolderSelForm(device::TRapiFunc& rapi, DialogPrompts& prompts, 
     m_label = new QLabel(tr("Ce 폴더"), this);
     m_treeView = new QTreeWidget(this);
     m_treeView->setObjectName(QStringLiteral("TreeView"));
+    m_label->setBuddy(m_treeView);
     m_treeView->setColumnCount(1);
     m_treeView->header()->hide();
     m_treeView->setIndentation(kIndent);

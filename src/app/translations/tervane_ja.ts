@@ -15,6 +15,10 @@
 <context>
     <name>tervane::app::JobListView</name>
     <message>
+        <source>Jobs</source>
+        <translation>ジョブ</translation>
+    </message>
+    <message>
         <source>Job Name</source>
         <translation>ジョブ名</translation>
     </message>
@@ -33,6 +37,14 @@
 </context>
 <context>
     <name>tervane::app::TMainForm</name>
+    <message>
+        <source>Run progress</source>
+        <translation>同期の進み具合</translation>
+    </message>
+    <message>
+        <source>File progress</source>
+        <translation>ファイルの進み具合</translation>
+    </message>
     <message>
         <source>Add Job</source>
         <translation>ジョブの追加</translation>

@@ -89,6 +89,26 @@
 <context>
     <name>tervane::dialogs::TJobForm</name>
     <message>
+        <source>Recycle folder on the device</source>
+        <translation>Recycle folder on the device</translation>
+    </message>
+    <message>
+        <source>Choose the recycle folder on the device</source>
+        <translation>Choose the recycle folder on the device</translation>
+    </message>
+    <message>
+        <source>Choose the PC folder</source>
+        <translation>Choose the PC folder</translation>
+    </message>
+    <message>
+        <source>Choose the device folder</source>
+        <translation>Choose the device folder</translation>
+    </message>
+    <message>
+        <source>Conversion per file type</source>
+        <translation>Conversion per file type</translation>
+    </message>
+    <message>
         <source>The folder %1 does not exist. Create it?</source>
         <translation>The folder %1 does not exist. Create it?</translation>
     </message>
@@ -329,6 +349,13 @@
     <message>
         <source>정지</source>
         <translation>Stop</translation>
+    </message>
+</context>
+<context>
+    <name>tervane::dialogs::TFilterForm</name>
+    <message>
+        <source>Conversion filters</source>
+        <translation>Conversion filters</translation>
     </message>
 </context>
 </TS>
