@@ -443,6 +443,7 @@ private:
         command.PCTime = pcTime;
         command.CePath = common::JoinDevicePath(ceDir, name);
         command.CeTime = entry.LastWriteTime;
+        command.CeSize = entry.Size;
         command.RelName = std::move(key);
         command.Kind = kind;
         Append(std::move(command), isDir ? nullptr : filter);
@@ -626,6 +627,7 @@ bool RapiDeviceLister::List(const std::string& searchPath,
         DeviceEntry entry;
         entry.Attributes = data.dwFileAttributes;
         entry.LastWriteTime = data.ftLastWriteTime;
+        entry.Size = static_cast<uint64_t>(data.nFileSizeHigh) << 32 | data.nFileSizeLow;
         entry.NameUsable = device::FromWideBuffer(data.cFileName, entry.Name);
         if (!entry.NameUsable)
             entry.Name = LossyDeviceName(data.cFileName, std::size(data.cFileName));

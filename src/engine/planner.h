@@ -23,6 +23,7 @@ struct DeviceEntry
     std::string Name; // UTF-8
     uint32_t Attributes = 0;
     ce::FILETIME LastWriteTime{};
+    uint64_t Size = 0;
     // False when the device name could not be turned into UTF-8; such entries are reported, not
     // planned.
     bool NameUsable = true;

@@ -77,6 +77,8 @@ struct TCopyCommand
     bool PCRecycle = false;
     bool CeRecycle = false;
     std::string CeRecycleFolder;
+    // The device file's size as the listing gave it (0 when the plan did not list it).
+    uint64_t CeSize = 0;
 };
 
 struct TRecycleSetting
