@@ -151,6 +151,11 @@ void TMainForm::CreatePieces()
     runs.Device = m_device;
     runs.Settings = &m_settings;
     runs.WarningBalloon = [this](const QString& text) { ShowBalloonText(text, true); };
+    runs.NowMs = [this] { return m_services.Clock->NowMs(); };
+    runs.ProgressShown = [this](const QString& text) {
+        if (m_notification != nullptr)
+            m_notification->SetProgressTip(text);
+    };
     m_runs = std::make_unique<RunControl>(
         runs, RunWindows{m_services.Detail, m_services.Pause, m_services.Conversion});
     connect(m_runs.get(), &RunControl::ended, this, &TMainForm::OnRunEnded);

@@ -84,6 +84,7 @@ bool RunControl::Start(int kind, bool firstAutomaticRun)
     m_view = std::make_unique<RunView>(widgets, m_windows, *m_setup.Boxes, settings.DetailStickAt,
                                        [this] { Finish(); });
     m_view->SetMassDeleteHandling(kind == engine::kRunAutomatic, m_setup.WarningBalloon);
+    m_view->SetProgressTracking(m_setup.NowMs, m_setup.ProgressShown);
     m_observer = std::make_unique<GuiRunObserver>(*m_context, *m_view);
     m_exec = std::make_unique<engine::TJobExec>(std::move(options), *m_setup.Rapi, *m_setup.Sleeper,
                                                 *m_setup.RecycleBin, *m_observer);

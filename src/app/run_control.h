@@ -52,6 +52,10 @@ struct RunControlSetup
     const ProgramSettings* Settings = nullptr;
     // A balloon at the tray icon: an automatic run's skipped job.
     std::function<void(const QString&)> WarningBalloon;
+    // The clock of the run's speed and time left (milliseconds, steady); optional.
+    std::function<int64_t()> NowMs;
+    // The run's progress text for the tray icon's tip (empty when the run ends); optional.
+    std::function<void(const QString&)> ProgressShown;
 };
 
 class RunControl final : public QObject

@@ -5,6 +5,7 @@
 #include "app/message_boxes.h"
 #include "app/message_text.h"
 #include "controls/stream_bar.h"
+#include "engine/transfer_bytes.h"
 
 #include <QLabel>
 #include <QProgressBar>
@@ -20,6 +21,7 @@ constexpr int kMsgManyDeletionsCaption = 1221;
 constexpr int kMsgManyDeletions = 1222;
 constexpr int kMsgDeleteAnyway = 1225;
 constexpr int kMsgSkippedManyDeletions = 1228;
+constexpr int kPerMille = 1000;
 
 void AddPaths(QStringList& lines, const engine::MassDeleteSide& side)
 {
@@ -99,20 +101,27 @@ void RunView::InitProgress(int maximum)
 
 void RunView::SetProgressLabel(const std::string& text)
 {
-    m_widgets.ProgressLabel->setText(ToQ(text));
+    m_stepLabel = ToQ(text);
+    m_widgets.ProgressLabel->setText(m_stepLabel);
 }
 
 void RunView::StepProgress(const std::string& label)
 {
+    m_stepLabel = ToQ(label);
+    if (m_byBytes) {
+        ShowTransferProgress();
+        return;
+    }
     controls::TStreamBar& bar = *m_widgets.RunProgress;
     if (bar.Position() < bar.Max())
         bar.SetPosition(bar.Position() + 1);
-    m_widgets.ProgressLabel->setText(ToQ(label));
+    m_widgets.ProgressLabel->setText(m_stepLabel);
 }
 
 void RunView::SetProgressPosition(int position)
 {
-    m_widgets.RunProgress->SetPosition(position);
+    if (!m_byBytes)
+        m_widgets.RunProgress->SetPosition(position);
 }
 
 void RunView::SetFileProgress(int percent)
@@ -123,11 +132,74 @@ void RunView::SetFileProgress(int percent)
         bar.show();
     else if (percent == 100)
         bar.hide();
+    if (m_byBytes) {
+        m_meter.FileProgress(percent, m_nowMs());
+        ShowTransferProgress();
+    }
 }
 
 void RunView::SetFileLabel(const std::string& text)
 {
-    m_widgets.FileLabel->setText(ToQ(text));
+    m_fileText = ToQ(text);
+    m_widgets.FileLabel->setText(m_fileText);
+}
+
+void RunView::SetProgressTracking(std::function<int64_t()> nowMs,
+                                  std::function<void(const QString&)> shown)
+{
+    m_nowMs = std::move(nowMs);
+    m_progressShown = std::move(shown);
+}
+
+void RunView::TransfersPlanned(uint64_t totalBytes)
+{
+    if (totalBytes == 0 || !m_nowMs)
+        return; // nothing moves: the bar counts the items
+    m_byBytes = true;
+    m_meter.Start(totalBytes, m_nowMs());
+    m_widgets.RunProgress->SetMax(kPerMille);
+    m_widgets.RunProgress->SetPosition(0);
+    ShowTransferProgress();
+}
+
+void RunView::CommandStarted(const std::string&, const engine::TCopyCommand& command, int, int)
+{
+    if (!m_byBytes)
+        return;
+    m_meter.BeginFile(engine::TransferBytes(command), m_nowMs());
+    ShowTransferProgress();
+}
+
+void RunView::CommandFinished(const std::string&, const engine::TCopyCommand&, bool,
+                              const std::string&)
+{
+    if (!m_byBytes)
+        return;
+    m_meter.EndFile(m_nowMs());
+    ShowTransferProgress();
+}
+
+void RunView::ShowTransferProgress()
+{
+    const common::TransferReading reading = m_meter.Read(m_nowMs());
+    controls::TStreamBar& bar = *m_widgets.RunProgress;
+    const int position =
+        reading.RunTotal == 0 ? 0
+                              : static_cast<int>(reading.RunDone * kPerMille / reading.RunTotal);
+    if (position != bar.Position())
+        bar.SetPosition(position);
+    const QString run = ToQ(common::RunReadingText(reading));
+    m_widgets.ProgressLabel->setText(m_stepLabel.isEmpty() ? run
+                                                            : m_stepLabel + QStringLiteral("   ") + run);
+    QString file;
+    if (reading.FileTotal > 0)
+        file = ToQ(common::FileReadingText(reading));
+    m_widgets.FileLabel->setText(m_fileText.isEmpty() || file.isEmpty()
+                                     ? m_fileText + file
+                                     : m_fileText + QStringLiteral("   ") + file);
+    m_widgets.FileProgress->setToolTip(file);
+    if (m_progressShown)
+        m_progressShown(file.isEmpty() ? run : run + u'\n' + file);
 }
 
 void RunView::ClearDetailRows()
@@ -224,6 +296,8 @@ void RunView::StartConversion(engine::ConversionHandOff& handOff)
 
 void RunView::SessionEnded()
 {
+    if (m_progressShown)
+        m_progressShown(QString());
     if (m_ended)
         m_ended();
 }

@@ -3,6 +3,7 @@
 // view, question before a job, conversion).
 #pragma once
 
+#include "common/transfer_meter.h"
 #include "engine/run_observer.h"
 
 #include <QString>
@@ -75,7 +76,17 @@ public:
     void DestroyPauseDialog() override;
     bool ConfirmMassDeletion(const engine::MassDeleteFinding& finding) override;
     void StartConversion(engine::ConversionHandOff& handOff) override;
+    void TransfersPlanned(uint64_t totalBytes) override;
+    void CommandStarted(const std::string& jobName, const engine::TCopyCommand& command, int done,
+                        int total) override;
+    void CommandFinished(const std::string& jobName, const engine::TCopyCommand& command,
+                         bool succeeded, const std::string& sessionLine) override;
     void SessionEnded() override;
+
+    // The clock of the speed and the time left (milliseconds, steady), and where the run's
+    // progress goes besides the window (the tray icon's tip).
+    void SetProgressTracking(std::function<int64_t()> nowMs,
+                             std::function<void(const QString&)> shown);
 
 private:
     RunWidgets m_widgets;
@@ -85,6 +96,15 @@ private:
     std::function<void()> m_ended;
     bool m_automatic = false;
     std::function<void(const QString&)> m_massDeleteSkipped;
+
+    void ShowTransferProgress();
+    // The run bar counts per mille of the planned bytes once the plan named them.
+    bool m_byBytes = false;
+    common::TransferMeter m_meter;
+    QString m_stepLabel;
+    QString m_fileText;
+    std::function<int64_t()> m_nowMs;
+    std::function<void(const QString&)> m_progressShown;
 };
 
 } // namespace tervane::app

@@ -131,4 +131,9 @@ bool TrayIcon::eventFilter(QObject* watched, QEvent* event)
     return QObject::eventFilter(watched, event);
 }
 
+void TrayIcon::SetProgressTip(const QString& text)
+{
+    m_icon->setToolTip(text.isEmpty() ? ProgramCaption() : ProgramCaption() + u'\n' + text);
+}
+
 } // namespace tervane::app
