@@ -101,6 +101,11 @@ void GuiRunObserver::CommandFinished(const std::string& jobName,
     Call([&] { m_target.CommandFinished(jobName, command, succeeded, sessionLine); });
 }
 
+void GuiRunObserver::RunNotice(const std::string& jobName, const std::string& sessionLine)
+{
+    Call([&] { m_target.RunNotice(jobName, sessionLine); });
+}
+
 void GuiRunObserver::SetFileProgress(int percent)
 {
     Call([this, percent] { m_target.SetFileProgress(percent); });

@@ -49,6 +49,7 @@ public:
                         int total) override;
     void CommandFinished(const std::string& jobName, const engine::TCopyCommand& command,
                          bool succeeded, const std::string& sessionLine) override;
+    void RunNotice(const std::string& jobName, const std::string& sessionLine) override;
     void SessionEnded() override;
 
 private:

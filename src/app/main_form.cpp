@@ -14,6 +14,7 @@
 #include "app/options_command.h"
 #include "app/options_dialog.h"
 #include "app/run_control.h"
+#include "app/run_report_window.h"
 #include "app/run_view.h"
 #include "app/scheduler_light.h"
 #include "app/shown_device.h"
@@ -24,6 +25,7 @@
 #include "engine/job_exec.h"
 #include "storage/ini_file.h"
 #include "storage/job_folder.h"
+#include "storage/run_report.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -242,6 +244,7 @@ void TMainForm::ConnectCommands()
     connect(a.ShowToolbar, &QAction::triggered, this, &TMainForm::ShowToolbar);
     connect(a.ShowCaption, &QAction::triggered, this, &TMainForm::ShowCaptions);
     connect(a.Exit, &QAction::triggered, this, &TMainForm::EndProgram);
+    connect(a.RunReport, &QAction::triggered, this, &TMainForm::ShowRunReport);
     connect(&m_timers.Connection, &QTimer::timeout, this, &TMainForm::ConnectionTimerTick);
     connect(&m_timers.Periodic, &QTimer::timeout, this, &TMainForm::PeriodicTimerTick);
     connect(&m_timers.Countdown, &QTimer::timeout, this, &TMainForm::CountdownTimerTick);
@@ -542,6 +545,50 @@ void TMainForm::OnRunEnded()
     UpdateCommandStates();
     Q_EMIT runEnded();
     m_end.RunEnded();
+}
+
+void TMainForm::ShowRunReport()
+{
+    const std::vector<int> rows = m_widgets.JobList->SelectedRows();
+    if (rows.size() == 1)
+        ShowRunReportOf(m_widgets.JobList->Caption(rows.front()));
+}
+
+void TMainForm::ShowRunReportOf(const std::string& jobName)
+{
+    storage::JobRunReport report;
+    if (!storage::LoadRunReport(storage::JobFilePath(m_device->Folder(), jobName,
+                                                     storage::kRunReportExtension),
+                                report)) {
+        m_services.Boxes->Show(this, ProgramCaption(),
+                               tr("The job '%1' has not run since it was made.")
+                                   .arg(ToQ(jobName)),
+                               BoxIcon::Information, BoxButtons::Ok);
+        return;
+    }
+    RunReportWindow window(ToQ(jobName), std::move(report), this);
+    window.exec();
+}
+
+void TMainForm::ShowLastRunReport()
+{
+    const std::vector<std::string>& jobs = m_runs->LastReportedJobs();
+    if (jobs.empty() || RunActive())
+        return;
+    std::string chosen = jobs.front();
+    for (const std::string& job : jobs) {
+        storage::JobRunReport report;
+        if (storage::LoadRunReport(
+                storage::JobFilePath(m_device->Folder(), job, storage::kRunReportExtension),
+                report) &&
+            report.Failed > 0) {
+            chosen = job;
+            break;
+        }
+    }
+    if (isHidden() || isMinimized())
+        showNormal();
+    ShowRunReportOf(chosen);
 }
 
 void TMainForm::StopClick()

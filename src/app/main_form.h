@@ -242,6 +242,12 @@ public:
     void UpdateCommandStates() { m_jobCommands->UpdateStates(); }
     void OpenErrorLog(int row, const QPoint& at) { m_jobCommands->OpenErrorLog(row, at); }
     void ShowJobPopup(const QPoint& globalPos) { m_jobCommands->ShowPopup(globalPos); }
+    // The last run report of the selected job, or of the named one; says so when there is none.
+    void ShowRunReport();
+    void ShowRunReportOf(const std::string& jobName);
+    // After a run's balloon: the report of the first job of that run that failed, else of its
+    // first job.
+    void ShowLastRunReport();
 
     // --- ending ---------------------------------------------------------------------------
     bool Closing() const override { return m_end.Closing(); }

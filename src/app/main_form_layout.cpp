@@ -90,6 +90,8 @@ void BuildActions(QObject* owner, MainFormActions& a)
     a.JobDelete = NewAction(owner, "JobDelete", FormText::tr("&Delete"));
     a.JobCopy = NewAction(owner, "JobCopy", FormText::tr("&Copy"));
     a.JobPaste = NewAction(owner, "JobPaste", FormText::tr("&Paste"));
+    a.RunReport = NewAction(owner, "RunReport", FormText::tr("Last Run &Report..."),
+                            QKeySequence(Qt::CTRL | Qt::Key_R));
     a.OpenPCFolderPopup = NewAction(owner, "OpenPCFolder2", FormText::tr("Open &PC Folder"));
     a.OpenCEFolderPopup = NewAction(owner, "OpenCEFolder2", FormText::tr("Open &CE Folder"));
     a.ItemUp = NewAction(owner, "ItemUp", FormText::tr("Move &Up"));
@@ -116,6 +118,8 @@ void BuildMenus(QMainWindow& window, MainFormActions& a)
     a.JobMenu->addSeparator();
     a.JobMenu->addAction(a.Copy);
     a.JobMenu->addAction(a.Paste);
+    a.JobMenu->addSeparator();
+    a.JobMenu->addAction(a.RunReport);
 
     a.ViewMenu = window.menuBar()->addMenu(FormText::tr("&View"));
     a.ViewMenu->addAction(a.ShowToolbar);
@@ -142,6 +146,8 @@ void BuildMenus(QMainWindow& window, MainFormActions& a)
     a.JobPopup->addSeparator();
     a.JobPopup->addAction(a.JobCopy);
     a.JobPopup->addAction(a.JobPaste);
+    a.JobPopup->addSeparator();
+    a.JobPopup->addAction(a.RunReport);
     a.JobPopup->addSeparator();
     a.JobPopup->addAction(a.OpenPCFolderPopup);
     a.JobPopup->addAction(a.OpenCEFolderPopup);

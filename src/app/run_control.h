@@ -10,6 +10,7 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace tervane::common {
@@ -73,6 +74,8 @@ public:
     bool Active() const;
     // Asks the run to stop after its current step.
     void Stop();
+    // The jobs the last run wrote a report for, in the order they ran.
+    const std::vector<std::string>& LastReportedJobs() const { return m_lastReported; }
 
 Q_SIGNALS:
     // The run has ended and its worker is gone.
@@ -90,6 +93,7 @@ private:
     // The shutdown offer was made for the run now going on.
     bool m_shutDownOffered = false;
     bool m_destroying = false;
+    std::vector<std::string> m_lastReported;
 };
 
 } // namespace tervane::app

@@ -5,7 +5,9 @@
 #include "app/message_boxes.h"
 #include "app/message_text.h"
 #include "controls/stream_bar.h"
+#include "common/text_utils.h"
 #include "engine/transfer_bytes.h"
+#include "storage/job_folder.h"
 
 #include <QLabel>
 #include <QProgressBar>
@@ -22,6 +24,52 @@ constexpr int kMsgManyDeletions = 1222;
 constexpr int kMsgDeleteAnyway = 1225;
 constexpr int kMsgSkippedManyDeletions = 1228;
 constexpr int kPerMille = 1000;
+
+storage::ReportAction ReportActionOf(engine::TCommandKind kind)
+{
+    switch (kind) {
+    case engine::ckCopyToPC:
+    case engine::ckCopyToCE:
+    case engine::ckMoveToPC:
+    case engine::ckMoveToCE:
+    case engine::ckMoveDirToPC:
+    case engine::ckMoveDirToCE:
+        return storage::ReportAction::Copied;
+    case engine::ckConvertToPC:
+    case engine::ckConvertToCE:
+    case engine::ckConvertMoveToPC:
+    case engine::ckConvertMoveToCE:
+        return storage::ReportAction::Converted;
+    case engine::ckDeletePC:
+    case engine::ckDeleteCE:
+    case engine::ckRemoveDirPC:
+    case engine::ckRemoveDirCE:
+        return storage::ReportAction::Deleted;
+    default:
+        return storage::ReportAction::Other;
+    }
+}
+
+// The fields of a session-log line "'job','path','result'".
+std::string ResultOf(const std::string& sessionLine)
+{
+    const size_t start = sessionLine.rfind("','");
+    if (start == std::string::npos)
+        return sessionLine;
+    std::string result = sessionLine.substr(start + 3);
+    if (!result.empty() && result.back() == '\'')
+        result.pop_back();
+    return result;
+}
+
+std::string PathOf(const std::string& sessionLine)
+{
+    const size_t first = sessionLine.find("','");
+    const size_t last = sessionLine.rfind("','");
+    if (first == std::string::npos || last <= first)
+        return {};
+    return sessionLine.substr(first + 3, last - first - 3);
+}
 
 void AddPaths(QStringList& lines, const engine::MassDeleteSide& side)
 {
@@ -170,9 +218,11 @@ void RunView::CommandStarted(const std::string&, const engine::TCopyCommand& com
     ShowTransferProgress();
 }
 
-void RunView::CommandFinished(const std::string&, const engine::TCopyCommand&, bool,
-                              const std::string&)
+void RunView::CommandFinished(const std::string& jobName, const engine::TCopyCommand& command,
+                              bool succeeded, const std::string& sessionLine)
 {
+    NoteReportItem(jobName, {ReportActionOf(command.Kind), !succeeded, engine::SubjectPath(command),
+                             ResultOf(sessionLine)});
     if (!m_byBytes)
         return;
     m_meter.EndFile(m_nowMs());
@@ -294,8 +344,35 @@ void RunView::StartConversion(engine::ConversionHandOff& handOff)
     m_windows.Conversion->Convert(m_widgets.MainWindow, handOff);
 }
 
+void RunView::RunNotice(const std::string& jobName, const std::string& sessionLine)
+{
+    NoteReportItem(jobName, {storage::ReportAction::Other, false, PathOf(sessionLine),
+                             ResultOf(sessionLine)});
+}
+
+void RunView::NoteReportItem(const std::string& jobName, storage::ReportItem item)
+{
+    if (m_reportFolder.empty() || jobName.empty())
+        return;
+    if (m_reports.find(jobName) == m_reports.end())
+        m_reportedJobs.push_back(jobName);
+    m_reports[jobName].Add(std::move(item));
+}
+
+void RunView::SaveReports()
+{
+    const std::string finished = common::GetNowString();
+    for (auto& [job, report] : m_reports) {
+        report.Finished = finished;
+        // A report is a convenience: a failed write leaves the previous one.
+        storage::SaveRunReport(
+            storage::JobFilePath(m_reportFolder, job, storage::kRunReportExtension), report);
+    }
+}
+
 void RunView::SessionEnded()
 {
+    SaveReports();
     if (m_progressShown)
         m_progressShown(QString());
     if (m_ended)

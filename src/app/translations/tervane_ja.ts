@@ -38,6 +38,14 @@
 <context>
     <name>tervane::app::TMainForm</name>
     <message>
+        <source>Last Run &amp;Report...</source>
+        <translation>前回の同期の報告(&amp;R)...</translation>
+    </message>
+    <message>
+        <source>The job '%1' has not run since it was made.</source>
+        <translation>ジョブ '%1' はまだ同期されていません。</translation>
+    </message>
+    <message>
         <source>Run progress</source>
         <translation>同期の進み具合</translation>
     </message>
@@ -340,5 +348,22 @@
         <source>&amp;Add a Job...</source>
         <translation>ジョブを追加(&amp;A)...</translation>
     </message>
+</context>
+<context>
+    <name>tervane::app::RunReportWindow</name>
+    <message><source>Copied</source><translation>コピー</translation></message>
+    <message><source>Converted</source><translation>変換</translation></message>
+    <message><source>Deleted</source><translation>削除</translation></message>
+    <message><source>Other</source><translation>その他</translation></message>
+    <message><source>Last Run - %1</source><translation>前回の同期 - %1</translation></message>
+    <message><source>Ended %1: %2 copied, %3 converted, %4 deleted, %5 failed, %6 conflicts.</source><translation>%1 に終了: コピー %2、変換 %3、削除 %4、失敗 %5、競合 %6。</translation></message>
+    <message><source>&amp;Failures only</source><translation>失敗のみ(&amp;F)</translation></message>
+    <message><source>Items of the last run</source><translation>前回の同期の項目</translation></message>
+    <message><source>Result</source><translation>結果</translation></message>
+    <message><source>Action</source><translation>操作</translation></message>
+    <message><source>Item</source><translation>項目</translation></message>
+    <message><source>Detail</source><translation>詳細</translation></message>
+    <message><source>Failed</source><translation>失敗</translation></message>
+    <message><source>Done</source><translation>完了</translation></message>
 </context>
 </TS>
