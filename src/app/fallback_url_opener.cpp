@@ -3,6 +3,7 @@
 #include "app/message_boxes.h"
 #include "app/message_text.h"
 #include "app/page_viewer.h"
+#include "app/session_log_viewer.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -45,6 +46,18 @@ bool FallbackUrlOpener::ShowOwn(const QUrl& url)
                          .arg(url.isLocalFile() ? url.toLocalFile() : url.toString()),
                      BoxIcon::Error, BoxButtons::Ok);
         return false;
+    }
+    // The session log has a viewer of its own: at its newest session, with filters.
+    if (target.suffix() == QLatin1String("log")) {
+        auto* log = new SessionLogViewer(asking);
+        if (!log->Load(target.filePath())) {
+            delete log;
+            return false;
+        }
+        log->show();
+        log->raise();
+        log->activateWindow();
+        return true;
     }
     if (!m_viewer)
         m_viewer = new PageViewer(asking);

@@ -566,7 +566,8 @@ void TMainForm::ShowRunReportOf(const std::string& jobName)
                                BoxIcon::Information, BoxButtons::Ok);
         return;
     }
-    RunReportWindow window(ToQ(jobName), std::move(report), this);
+    RunReportWindow window(ToQ(jobName), std::move(report), ToQ(m_dataDir.SessionLogPath()),
+                           this);
     window.exec();
 }
 

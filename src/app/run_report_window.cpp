@@ -1,6 +1,7 @@
 #include "app/run_report_window.h"
 
 #include "app/message_text.h"
+#include "app/session_log_viewer.h"
 #include "app/status_look.h"
 #include "dialogs/dialog_look.h"
 
@@ -8,6 +9,7 @@
 #include <QDialogButtonBox>
 #include <QHeaderView>
 #include <QLabel>
+#include <QPushButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -33,7 +35,7 @@ QString ActionText(storage::ReportAction action)
 } // namespace
 
 RunReportWindow::RunReportWindow(const QString& jobName, storage::JobRunReport report,
-                                 QWidget* parent)
+                                 const QString& sessionLogPath, QWidget* parent)
     : QDialog(parent), m_report(std::move(report))
 {
     setObjectName(QStringLiteral("RunReportWindow"));
@@ -61,6 +63,18 @@ RunReportWindow::RunReportWindow(const QString& jobName, storage::JobRunReport r
     m_items->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    if (!sessionLogPath.isEmpty()) {
+        QPushButton* log = buttons->addButton(tr("Session &Log..."), QDialogButtonBox::ActionRole);
+        log->setObjectName(QStringLiteral("btSessionLog"));
+        connect(log, &QPushButton::clicked, this, [this, sessionLogPath, jobName] {
+            auto* viewer = new SessionLogViewer(this);
+            if (!viewer->Load(sessionLogPath, jobName)) {
+                delete viewer;
+                return;
+            }
+            viewer->show();
+        });
+    }
     connect(m_failuresOnly, &QCheckBox::toggled, this, &RunReportWindow::Fill);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(m_summary);

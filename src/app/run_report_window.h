@@ -18,8 +18,9 @@ class RunReportWindow final : public QDialog
     Q_OBJECT
 
 public:
+    // sessionLogPath, when given, adds a button to the job's lines of the session log.
     RunReportWindow(const QString& jobName, storage::JobRunReport report,
-                    QWidget* parent = nullptr);
+                    const QString& sessionLogPath = {}, QWidget* parent = nullptr);
 
     QLabel& Summary() { return *m_summary; }
     QCheckBox& FailuresOnly() { return *m_failuresOnly; }

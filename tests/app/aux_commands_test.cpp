@@ -7,6 +7,7 @@
 #include "app/help_pages.h"
 #include "app/options_dialog.h"
 #include "app/page_viewer.h"
+#include "app/session_log_viewer.h"
 #include "app/program_settings.h"
 #include "app/version_form.h"
 #include "connection_fixture.h"
@@ -21,6 +22,7 @@
 #include <QScreen>
 #include <QTextBrowser>
 #include <QTabWidget>
+#include <QPlainTextEdit>
 #include <QTest>
 #include <QTimer>
 
@@ -321,9 +323,13 @@ void AuxCommandsTest::withoutADesktopOpenerTheProgramShowsTheLog()
     m_opener.Answer = false;
     m_folders->WriteFile(Form().Data().SessionLogPath(), "[-SessionStart-]\n'Mail','a.txt','ok'\n");
     Form().Actions().LogShow->trigger();
-    PageViewer* viewer = ShownViewer();
+    SessionLogViewer* viewer = nullptr;
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (auto* log = qobject_cast<SessionLogViewer*>(widget); log && log->isVisible())
+            viewer = log;
+    }
     QVERIFY(viewer != nullptr);
-    QVERIFY(viewer->Browser().toPlainText().contains(QStringLiteral("'Mail','a.txt','ok'")));
+    QVERIFY(viewer->Text().toPlainText().contains(QStringLiteral("'Mail','a.txt','ok'")));
     viewer->close();
 }
 

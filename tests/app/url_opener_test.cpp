@@ -85,7 +85,7 @@ void UrlOpenerTest::missingDesktopOpenerFailsAtOnce()
 
 void UrlOpenerTest::fileTheDesktopFailsToOpenShowsInTheViewer()
 {
-    const QString log = m_dir.filePath(QStringLiteral("tervane.log"));
+    const QString log = m_dir.filePath(QStringLiteral("notes.txt"));
     QFile file(log);
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.write("[-SessionStart-]\n");

@@ -365,5 +365,13 @@
     <message><source>Detail</source><translation>詳細</translation></message>
     <message><source>Failed</source><translation>失敗</translation></message>
     <message><source>Done</source><translation>完了</translation></message>
+    <message><source>Session &amp;Log...</source><translation>セッションログ(&amp;L)...</translation></message>
+</context>
+<context>
+    <name>tervane::app::SessionLogViewer</name>
+    <message><source>&amp;Job:</source><translation>ジョブ(&amp;J):</translation></message>
+    <message><source>&amp;Failures only</source><translation>失敗のみ(&amp;F)</translation></message>
+    <message><source>Session log</source><translation>セッションログ</translation></message>
+    <message><source>All jobs</source><translation>すべてのジョブ</translation></message>
 </context>
 </TS>
