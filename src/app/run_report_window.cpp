@@ -47,7 +47,7 @@ RunReportWindow::RunReportWindow(const QString& jobName, storage::JobRunReport r
     m_summary->setWordWrap(true);
     m_summary->setText(
         tr("Ended %1: %2 copied, %3 converted, %4 deleted, %5 failed, %6 conflicts.")
-            .arg(ToQ(m_report.Finished))
+            .arg(ToQ(m_report.Finished).trimmed())
             .arg(m_report.Copied)
             .arg(m_report.Converted)
             .arg(m_report.Deleted)
