@@ -2,10 +2,10 @@
 
 #include "dialogs/dialog_look.h"
 
-#include <QProcess>
-#include <QStandardPaths>
 #include <QDir>
 #include <QFileDialog>
+#include <QProcess>
+#include <QStandardPaths>
 
 namespace tervane::app {
 
@@ -26,8 +26,8 @@ bool DesktopUrlOpener::Open(const QUrl& url)
     // for the application it started, which must outlive the program.
     auto* process = new QProcess;
     process->setProgram(program);
-    process->setArguments({url.isLocalFile() && !url.hasFragment() ? url.toLocalFile()
-                                                                    : url.toString()});
+    process->setArguments(
+        {url.isLocalFile() && !url.hasFragment() ? url.toLocalFile() : url.toString()});
     process->setStandardOutputFile(QProcess::nullDevice());
     process->setStandardErrorFile(QProcess::nullDevice());
     QObject::connect(process, &QProcess::finished, process, &QObject::deleteLater);

@@ -69,8 +69,7 @@ JobListView::JobListView(QWidget* parent)
     m_delegate->SetRowHeight(kRowHeight);
     for (const char* name : kArrowNames) {
         const QString pictureName = QString::fromLatin1(name);
-        m_delegate->AddPicture(pictureName,
-                               ArrowPicture(pictureName, qApp->devicePixelRatio()));
+        m_delegate->AddPicture(pictureName, ArrowPicture(pictureName, qApp->devicePixelRatio()));
     }
     setItemDelegate(m_delegate);
     connect(m_delegate, &HtmlItemDelegate::linkClicked, this,

@@ -557,17 +557,15 @@ void TMainForm::ShowRunReport()
 void TMainForm::ShowRunReportOf(const std::string& jobName)
 {
     storage::JobRunReport report;
-    if (!storage::LoadRunReport(storage::JobFilePath(m_device->Folder(), jobName,
-                                                     storage::kRunReportExtension),
-                                report)) {
+    if (!storage::LoadRunReport(
+            storage::JobFilePath(m_device->Folder(), jobName, storage::kRunReportExtension),
+            report)) {
         m_services.Boxes->Show(this, ProgramCaption(),
-                               tr("The job '%1' has not run since it was made.")
-                                   .arg(ToQ(jobName)),
+                               tr("The job '%1' has not run since it was made.").arg(ToQ(jobName)),
                                BoxIcon::Information, BoxButtons::Ok);
         return;
     }
-    RunReportWindow window(ToQ(jobName), std::move(report), ToQ(m_dataDir.SessionLogPath()),
-                           this);
+    RunReportWindow window(ToQ(jobName), std::move(report), ToQ(m_dataDir.SessionLogPath()), this);
     window.exec();
 }
 

@@ -45,14 +45,13 @@ RunReportWindow::RunReportWindow(const QString& jobName, storage::JobRunReport r
     m_summary->setObjectName(QStringLiteral("lbSummary"));
     m_summary->setTextFormat(Qt::PlainText);
     m_summary->setWordWrap(true);
-    m_summary->setText(
-        tr("Ended %1: %2 copied, %3 converted, %4 deleted, %5 failed, %6 conflicts.")
-            .arg(ToQ(m_report.Finished).trimmed())
-            .arg(m_report.Copied)
-            .arg(m_report.Converted)
-            .arg(m_report.Deleted)
-            .arg(m_report.Failed)
-            .arg(m_report.Conflicts));
+    m_summary->setText(tr("Ended %1: %2 copied, %3 converted, %4 deleted, %5 failed, %6 conflicts.")
+                           .arg(ToQ(m_report.Finished).trimmed())
+                           .arg(m_report.Copied)
+                           .arg(m_report.Converted)
+                           .arg(m_report.Deleted)
+                           .arg(m_report.Failed)
+                           .arg(m_report.Conflicts));
     m_failuresOnly = new QCheckBox(tr("&Failures only"));
     m_failuresOnly->setObjectName(QStringLiteral("cbFailuresOnly"));
     m_items = new QTreeWidget;

@@ -4,8 +4,8 @@
 #include "app/job_list_view.h"
 #include "app/message_boxes.h"
 #include "app/message_text.h"
-#include "controls/stream_bar.h"
 #include "common/text_utils.h"
+#include "controls/stream_bar.h"
 #include "engine/transfer_bytes.h"
 #include "storage/job_folder.h"
 
@@ -233,14 +233,14 @@ void RunView::ShowTransferProgress()
 {
     const common::TransferReading reading = m_meter.Read(m_nowMs());
     controls::TStreamBar& bar = *m_widgets.RunProgress;
-    const int position =
-        reading.RunTotal == 0 ? 0
-                              : static_cast<int>(reading.RunDone * kPerMille / reading.RunTotal);
+    const int position = reading.RunTotal == 0
+                             ? 0
+                             : static_cast<int>(reading.RunDone * kPerMille / reading.RunTotal);
     if (position != bar.Position())
         bar.SetPosition(position);
     const QString run = ToQ(common::RunReadingText(reading));
-    m_widgets.ProgressLabel->setText(m_stepLabel.isEmpty() ? run
-                                                            : m_stepLabel + QStringLiteral("   ") + run);
+    m_widgets.ProgressLabel->setText(
+        m_stepLabel.isEmpty() ? run : m_stepLabel + QStringLiteral("   ") + run);
     QString file;
     if (reading.FileTotal > 0)
         file = ToQ(common::FileReadingText(reading));
@@ -346,8 +346,8 @@ void RunView::StartConversion(engine::ConversionHandOff& handOff)
 
 void RunView::RunNotice(const std::string& jobName, const std::string& sessionLine)
 {
-    NoteReportItem(jobName, {storage::ReportAction::Other, false, PathOf(sessionLine),
-                             ResultOf(sessionLine)});
+    NoteReportItem(
+        jobName, {storage::ReportAction::Other, false, PathOf(sessionLine), ResultOf(sessionLine)});
 }
 
 void RunView::NoteReportItem(const std::string& jobName, storage::ReportItem item)

@@ -85,8 +85,7 @@ void SessionLogViewer::Show()
     QTextCursor cursor(m_text->document()->findBlockByNumber(start));
     m_text->setTextCursor(cursor);
     m_text->ensureCursorVisible();
-    m_text->verticalScrollBar()->setValue(
-        std::min(start, m_text->verticalScrollBar()->maximum()));
+    m_text->verticalScrollBar()->setValue(std::min(start, m_text->verticalScrollBar()->maximum()));
 }
 
 QString SessionLogViewer::TopLine() const

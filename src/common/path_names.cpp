@@ -149,8 +149,8 @@ bool DeviceCanHoldName(const std::string& name)
     if (!IsSingleDeviceComponent(name))
         return false;
     for (const char c : name) {
-        if (static_cast<unsigned char>(c) < 0x20 || std::string_view("/:*?\"<>|").find(c) !=
-                                                         std::string_view::npos)
+        if (static_cast<unsigned char>(c) < 0x20 ||
+            std::string_view("/:*?\"<>|").find(c) != std::string_view::npos)
             return false;
     }
     return true;

@@ -94,13 +94,13 @@ TransferReading TransferMeter::Read(int64_t nowMs) const
     reading.FilePercent = Percent(m_fileDone, m_fileTotal);
     const int64_t elapsedMs = m_firstByteMs < 0 ? 0 : nowMs - m_firstByteMs;
     if (elapsedMs >= kMeasureAfterMs && m_movedBytes > m_bytesAtFirst) {
-        reading.BytesPerSecond = (m_movedBytes - m_bytesAtFirst) * kMsPerSecond /
-                                 static_cast<uint64_t>(elapsedMs);
+        reading.BytesPerSecond =
+            (m_movedBytes - m_bytesAtFirst) * kMsPerSecond / static_cast<uint64_t>(elapsedMs);
         if (reading.BytesPerSecond > 0) {
-            reading.RunSecondsLeft = static_cast<int64_t>(
-                (reading.RunTotal - reading.RunDone) / reading.BytesPerSecond);
-            reading.FileSecondsLeft = static_cast<int64_t>(
-                (reading.FileTotal - reading.FileDone) / reading.BytesPerSecond);
+            reading.RunSecondsLeft =
+                static_cast<int64_t>((reading.RunTotal - reading.RunDone) / reading.BytesPerSecond);
+            reading.FileSecondsLeft = static_cast<int64_t>((reading.FileTotal - reading.FileDone) /
+                                                           reading.BytesPerSecond);
         }
     }
     return reading;

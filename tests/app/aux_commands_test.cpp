@@ -7,8 +7,8 @@
 #include "app/help_pages.h"
 #include "app/options_dialog.h"
 #include "app/page_viewer.h"
-#include "app/session_log_viewer.h"
 #include "app/program_settings.h"
+#include "app/session_log_viewer.h"
 #include "app/version_form.h"
 #include "connection_fixture.h"
 
@@ -18,12 +18,12 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
-#include <QTextBrowser>
 #include <QTabWidget>
-#include <QPlainTextEdit>
 #include <QTest>
+#include <QTextBrowser>
 #include <QTimer>
 
 #include <fstream>

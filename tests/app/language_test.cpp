@@ -10,10 +10,10 @@
 
 #include <QCheckBox>
 #include <QDialogButtonBox>
-#include <QMenu>
 #include <QFileInfo>
-#include <QLibraryInfo>
 #include <QLabel>
+#include <QLibraryInfo>
+#include <QMenu>
 #include <QPushButton>
 #include <QTest>
 
@@ -151,8 +151,8 @@ void LanguageTest::japaneseLeavesNoEnglishInTheSmallerWindows()
         if (!action->isSeparator())
             trayTexts << action->text();
     }
-    QCOMPARE(trayTexts, (QStringList{QStringLiteral("ウィンドウを表示(&S)"),
-                                      QStringLiteral("終了(&X)")}));
+    QCOMPARE(trayTexts,
+             (QStringList{QStringLiteral("ウィンドウを表示(&S)"), QStringLiteral("終了(&X)")}));
     QCOMPARE(RemainingTimeText(3690), QStringLiteral("1時間 1分 "));
     VersionSources sources;
     TAboutBox about(sources, &form);

@@ -68,7 +68,8 @@ void RunReportTest::runLeavesAReportPerJobWithItsFailures()
     std::filesystem::create_directories(folders.Path("devices/Pocket/Docs"));
     folders.WriteJob("Pocket", "Docs", 0, storage::kPathPcToCe, pc, "\\Docs");
 
-    // The device refuses the first file it is asked to open, three times (a copy tries thrice): one copy fails, the other is done.
+    // The device refuses the first file it is asked to open, three times (a copy tries thrice): one
+    // copy fails, the other is done.
     struct Fault
     {
         Fault() { ::setenv("TERVANE_DEVSIM_FAIL_OPEN", "1,2,3", 1); }
@@ -85,9 +86,9 @@ void RunReportTest::runLeavesAReportPerJobWithItsFailures()
     QVERIFY(ended.wait(kRunTimeoutMs));
 
     storage::JobRunReport report;
-    QVERIFY(storage::LoadRunReport(storage::JobFilePath(form.CurrentDeviceFolder(), "Docs",
-                                                        storage::kRunReportExtension),
-                                   report));
+    QVERIFY(storage::LoadRunReport(
+        storage::JobFilePath(form.CurrentDeviceFolder(), "Docs", storage::kRunReportExtension),
+        report));
     QCOMPARE(report.Copied, 1);
     QCOMPARE(report.Failed, 1);
     QCOMPARE(report.Deleted, 0);

@@ -172,24 +172,12 @@ struct DeviceNameRow
 };
 
 const DeviceNameRow kDeviceNameRows[] = {
-    {"Docs", true, false},
-    {"My Files", true, false},
-    {"a:b*", false, false},
-    {"what?", false, false},
-    {"a\"b", false, false},
-    {"a|b", false, false},
-    {"a<b>", false, false},
-    {"a/b", false, false},
-    {"tab\tname", false, false},
-    {"\\", false, true},
-    {"\\Docs", false, true},
-    {"\\Docs\\Sub", false, true},
-    {"\\Docs\\", false, true},
-    {"\\Docs\\a:b*", false, false},
-    {"\\Docs\\\\Sub", false, false},
-    {"\\..\\Sub", false, false},
-    {"Docs\\Sub", false, false},
-    {"", false, false},
+    {"Docs", true, false},       {"My Files", true, false},      {"a:b*", false, false},
+    {"what?", false, false},     {"a\"b", false, false},         {"a|b", false, false},
+    {"a<b>", false, false},      {"a/b", false, false},          {"tab\tname", false, false},
+    {"\\", false, true},         {"\\Docs", false, true},        {"\\Docs\\Sub", false, true},
+    {"\\Docs\\", false, true},   {"\\Docs\\a:b*", false, false}, {"\\Docs\\\\Sub", false, false},
+    {"\\..\\Sub", false, false}, {"Docs\\Sub", false, false},    {"", false, false},
 };
 
 TEST(Components, WhatTheDeviceCanHold)

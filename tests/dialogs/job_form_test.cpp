@@ -484,8 +484,8 @@ private Q_SLOTS:
         QTest::newRow("a folder below the job's") << HomeQ("docs/a/b") << QString() << "\\a\\b";
         QTest::newRow("the job's folder, single backslash confirmed")
             << HomeQ("docs") << "\\" << QString();
-        QTest::newRow("the job's folder, a typed folder")
-            << HomeQ("docs/") << "\\Cache\\" << "\\Cache";
+        QTest::newRow("the job's folder, a typed folder") << HomeQ("docs/") << "\\Cache\\"
+                                                          << "\\Cache";
     }
 
     void excludedPcFolder()

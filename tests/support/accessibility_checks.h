@@ -37,22 +37,21 @@ inline QStringList AccessibilityProblems(QWidget& window)
     }
     QStringList problems;
     const auto name = [](const QWidget* widget) {
-        return QString::fromLatin1(widget->metaObject()->className()) + u' ' +
-               widget->objectName();
+        return QString::fromLatin1(widget->metaObject()->className()) + u' ' + widget->objectName();
     };
     for (QWidget* widget : window.findChildren<QWidget*>()) {
         // Parts of a composite input (a spin box's edit, a combo box's list) are named by it.
         if (qobject_cast<QAbstractSpinBox*>(widget->parentWidget()) != nullptr ||
             qobject_cast<QComboBox*>(widget->parentWidget()) != nullptr ||
-            widget->inherits("QComboBoxPrivateContainer") || widget->inherits("QComboBoxListView") ||
-            widget->inherits("QHeaderView") || widget->parentWidget()->inherits("QTabBar") ||
+            widget->inherits("QComboBoxPrivateContainer") ||
+            widget->inherits("QComboBoxListView") || widget->inherits("QHeaderView") ||
+            widget->parentWidget()->inherits("QTabBar") ||
             widget->objectName().startsWith(QLatin1String("qt_")))
             continue;
-        const bool input = qobject_cast<QLineEdit*>(widget) || qobject_cast<QComboBox*>(widget) ||
-                           qobject_cast<QAbstractSpinBox*>(widget) ||
-                           qobject_cast<QAbstractItemView*>(widget) ||
-                           qobject_cast<QPlainTextEdit*>(widget) ||
-                           qobject_cast<QTextEdit*>(widget);
+        const bool input =
+            qobject_cast<QLineEdit*>(widget) || qobject_cast<QComboBox*>(widget) ||
+            qobject_cast<QAbstractSpinBox*>(widget) || qobject_cast<QAbstractItemView*>(widget) ||
+            qobject_cast<QPlainTextEdit*>(widget) || qobject_cast<QTextEdit*>(widget);
         if (input && widget->accessibleName().isEmpty() && !buddies.contains(widget))
             problems << name(widget) + QStringLiteral(": no label buddy, no accessible name");
         if (const auto* button = qobject_cast<QAbstractButton*>(widget);

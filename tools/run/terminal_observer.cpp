@@ -218,11 +218,10 @@ void TerminalObserver::Redraw(bool force)
     const uint64_t now = m_clock.NowMs();
     if (!force && m_drawn && now - m_lastDrawMs < kRedrawIntervalMs)
         return;
-    std::string line = m_jobName + ": " + std::to_string(m_done) + "/" + std::to_string(m_total) +
-                       " items, ";
+    std::string line =
+        m_jobName + ": " + std::to_string(m_done) + "/" + std::to_string(m_total) + " items, ";
     if (m_meter.Started()) {
-        const common::TransferReading reading =
-            m_meter.Read(static_cast<int64_t>(m_clock.NowMs()));
+        const common::TransferReading reading = m_meter.Read(static_cast<int64_t>(m_clock.NowMs()));
         line += common::RunReadingText(reading);
         if (reading.FileTotal > 0 && m_filePercent >= 0)
             line += " | file " + std::to_string(reading.FilePercent) + "%" +

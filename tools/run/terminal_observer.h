@@ -5,8 +5,8 @@
 // terminal, or answered by --yes, or answered no when there is no terminal.
 #pragma once
 
-#include "engine/run_context.h"
 #include "common/transfer_meter.h"
+#include "engine/run_context.h"
 #include "engine/run_observer.h"
 
 #include <atomic>

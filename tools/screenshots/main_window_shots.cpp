@@ -24,8 +24,8 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QFile>
 #include <QEventLoop>
+#include <QFile>
 #include <QMenu>
 #include <QPalette>
 #include <QTimer>
@@ -307,7 +307,8 @@ int MainWindowShots::LargeCopy()
     const std::string deviceFolder =
         storage::DataDir(m_dataDir.toStdString()).DeviceFolder(kDemoDeviceName);
     const storage::IniFile job(storage::JobFilePath(deviceFolder, kDemoJobName));
-    const QString pcFolder = QString::fromStdString(job.ReadStr(storage::kJobSection, "PCFolder", ""));
+    const QString pcFolder =
+        QString::fromStdString(job.ReadStr(storage::kJobSection, "PCFolder", ""));
     QFile file(QDir(pcFolder).filePath(QStringLiteral("Minutes of the year.txt")));
     const QByteArray mebibyte(1024 * 1024, 'r');
     if (!file.open(QIODevice::WriteOnly))
@@ -331,7 +332,7 @@ int MainWindowShots::LargeCopy()
         kRunLimitMs);
     const int failures =
         SaveWindowPicture(form, m_outputDir + QStringLiteral("/main-window-large-copy.png")) ? 0
-                                                                                            : 1;
+                                                                                             : 1;
     Serve([&ended] { return ended; }, kRunLimitMs);
     return failures;
 }
