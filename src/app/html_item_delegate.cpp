@@ -65,6 +65,23 @@ void HtmlItemDelegate::Prepare(QTextDocument& document, const QStyleOptionViewIt
     document.setTextWidth(TextRect(option).width());
 }
 
+void HtmlItemDelegate::SetTrailingLink(int role, const QString& href, const QString& text)
+{
+    m_trailingRole = role;
+    m_trailingHref = href;
+    m_trailingText = text;
+}
+
+QString HtmlItemDelegate::SourceOf(const QStyleOptionViewItem& option,
+                                   const QModelIndex& index) const
+{
+    if (m_trailingRole < 0 || !index.data(m_trailingRole).toBool())
+        return option.text;
+    return option.text + QStringLiteral("&nbsp;&nbsp;<a href=\"%1\" style=\"color: %2\">%3</a>")
+                             .arg(m_trailingHref, option.palette.color(QPalette::Link).name(),
+                                  m_trailingText.toHtmlEscaped());
+}
+
 void HtmlItemDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
                              const QModelIndex& index) const
 {
@@ -74,7 +91,7 @@ void HtmlItemDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
     }
     QStyleOptionViewItem opt = option;
     initStyleOption(&opt, index);
-    const QString html = opt.text;
+    const QString html = SourceOf(opt, index);
     opt.text.clear();
     const QWidget* widget = opt.widget;
     QStyle* style = widget != nullptr ? widget->style() : QApplication::style();
@@ -112,7 +129,7 @@ QString HtmlItemDelegate::AnchorAt(const QStyleOptionViewItem& option, const QMo
     QStyleOptionViewItem opt = option;
     initStyleOption(&opt, index);
     QTextDocument document;
-    Prepare(document, opt, opt.text);
+    Prepare(document, opt, SourceOf(opt, index));
     const QRect rect = TextRect(opt);
     const qreal top = rect.top() + (rect.height() - document.size().height()) / 2;
     return document.documentLayout()->anchorAt(QPointF(point.x() - rect.left(), point.y() - top));

@@ -14,6 +14,8 @@ namespace tervane::app {
 namespace {
 
 constexpr int kTimingRole = Qt::UserRole;
+constexpr int kReportRole = Qt::UserRole + 1;
+const QString kReportHref = QStringLiteral("tervane:report");
 constexpr int kRowHeight = 19;
 
 } // namespace
@@ -72,9 +74,13 @@ JobListView::JobListView(QWidget* parent)
         m_delegate->AddPicture(pictureName, ArrowPicture(pictureName, qApp->devicePixelRatio()));
     }
     setItemDelegate(m_delegate);
+    m_delegate->SetTrailingLink(kReportRole, kReportHref, tr("Report"));
     connect(m_delegate, &HtmlItemDelegate::linkClicked, this,
-            [this](const QModelIndex& index, const QString&) {
-                Q_EMIT errorLinkClicked(index.row());
+            [this](const QModelIndex& index, const QString& href) {
+                if (href == kReportHref)
+                    Q_EMIT reportLinkClicked(index.row());
+                else
+                    Q_EMIT errorLinkClicked(index.row());
             });
     SetColumnWidths({200, 50, 50, 250});
 }
@@ -143,6 +149,18 @@ QString JobListView::CellText(int row, int column) const
 {
     const QTreeWidgetItem* item = Row(row);
     return item != nullptr ? item->text(column) : QString();
+}
+
+void JobListView::SetReportAvailable(int row, bool available)
+{
+    if (QTreeWidgetItem* item = Row(row))
+        item->setData(kColumnStatus, kReportRole, available);
+}
+
+bool JobListView::ReportAvailable(int row) const
+{
+    const QTreeWidgetItem* item = Row(row);
+    return item != nullptr && item->data(kColumnStatus, kReportRole).toBool();
 }
 
 void JobListView::SetStatus(int row, const QString& status)

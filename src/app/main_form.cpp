@@ -245,6 +245,8 @@ void TMainForm::ConnectCommands()
     connect(a.ShowCaption, &QAction::triggered, this, &TMainForm::ShowCaptions);
     connect(a.Exit, &QAction::triggered, this, &TMainForm::EndProgram);
     connect(a.RunReport, &QAction::triggered, this, &TMainForm::ShowRunReport);
+    connect(m_widgets.JobList, &JobListView::reportLinkClicked, this,
+            [this](int row) { ShowRunReportOf(m_widgets.JobList->Caption(row)); });
     connect(&m_timers.Connection, &QTimer::timeout, this, &TMainForm::ConnectionTimerTick);
     connect(&m_timers.Periodic, &QTimer::timeout, this, &TMainForm::PeriodicTimerTick);
     connect(&m_timers.Countdown, &QTimer::timeout, this, &TMainForm::CountdownTimerTick);

@@ -365,8 +365,13 @@ void RunView::SaveReports()
     for (auto& [job, report] : m_reports) {
         report.Finished = finished;
         // A report is a convenience: a failed write leaves the previous one.
-        storage::SaveRunReport(
-            storage::JobFilePath(m_reportFolder, job, storage::kRunReportExtension), report);
+        if (!storage::SaveRunReport(
+                storage::JobFilePath(m_reportFolder, job, storage::kRunReportExtension), report))
+            continue;
+        for (int row = 0; row < m_widgets.JobList->RowCount(); ++row) {
+            if (m_widgets.JobList->Caption(row) == job)
+                m_widgets.JobList->SetReportAvailable(row, true);
+        }
     }
 }
 

@@ -27,16 +27,19 @@ namespace {
 
 constexpr int kRunTimeoutMs = 60000;
 
-// The report window the next command opens, looked at by check and closed.
+// The report window the next command opens, looked at by check and closed; any other window
+// it opens (the error log, from the status's other link) is closed too.
 void InspectNextReport(const std::function<void(RunReportWindow&)>& check, bool& seen)
 {
     QTimer::singleShot(0, [check, &seen] {
-        auto* window = qobject_cast<RunReportWindow*>(QApplication::activeModalWidget());
-        if (window == nullptr)
+        QWidget* modal = QApplication::activeModalWidget();
+        if (modal == nullptr)
             return;
-        check(*window);
-        seen = true;
-        window->reject();
+        if (auto* window = qobject_cast<RunReportWindow*>(modal)) {
+            check(*window);
+            seen = true;
+        }
+        modal->close();
     });
 }
 
@@ -112,6 +115,21 @@ void RunReportTest::runLeavesAReportPerJobWithItsFailures()
         },
         seen);
     form.Actions().RunReport->trigger();
+    QVERIFY(seen);
+
+    // One click on the "Report" link at the end of the job's status.
+    QVERIFY(form.JobList().ReportAvailable(0));
+    form.resize(900, 400);
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    const QRect cell = form.JobList().visualRect(form.JobList().model()->index(0, kColumnStatus));
+    seen = false;
+    for (int x = cell.left(); x < cell.right() && !seen; x += 3) {
+        InspectNextReport([](RunReportWindow&) {}, seen);
+        QTest::mouseClick(form.JobList().viewport(), Qt::LeftButton, {},
+                          QPoint(x, cell.center().y()));
+        QCoreApplication::processEvents();
+    }
     QVERIFY(seen);
 
     // From the balloon at the run's end: the job that failed.

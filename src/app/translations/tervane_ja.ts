@@ -15,6 +15,10 @@
 <context>
     <name>tervane::app::JobListView</name>
     <message>
+        <source>Report</source>
+        <translation>報告</translation>
+    </message>
+    <message>
         <source>Jobs</source>
         <translation>ジョブ</translation>
     </message>
