@@ -14,6 +14,10 @@ namespace tervane::app {
 namespace {
 
 constexpr int kTextMargin = 3;
+constexpr int kDarkBaseBelowLightness = 128;
+// Below this a link reads badly on a dark base.
+constexpr int kReadableLinkLightness = 170;
+const QColor kLightLink(0x6c, 0xb4, 0xff);
 
 } // namespace
 
@@ -77,9 +81,16 @@ QString HtmlItemDelegate::SourceOf(const QStyleOptionViewItem& option,
 {
     if (m_trailingRole < 0 || !index.data(m_trailingRole).toBool())
         return option.text;
+    // On the selection's colour, or the theme's link colour, lighter where it would be dark on
+    // a dark base.
+    QColor colour = option.palette.color(QPalette::Link);
+    if ((option.state & QStyle::State_Selected) != 0)
+        colour = option.palette.color(QPalette::HighlightedText);
+    else if (option.palette.color(QPalette::Base).lightness() < kDarkBaseBelowLightness &&
+             colour.lightness() < kReadableLinkLightness)
+        colour = kLightLink;
     return option.text + QStringLiteral("&nbsp;&nbsp;<a href=\"%1\" style=\"color: %2\">%3</a>")
-                             .arg(m_trailingHref, option.palette.color(QPalette::Link).name(),
-                                  m_trailingText.toHtmlEscaped());
+                             .arg(m_trailingHref, colour.name(), m_trailingText.toHtmlEscaped());
 }
 
 void HtmlItemDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
