@@ -2,8 +2,11 @@
 // associated application, and choosing where a shortcut is saved. Tests answer both.
 #pragma once
 
+#include <QObject>
 #include <QString>
 #include <QUrl>
+
+#include <functional>
 
 class QWidget;
 
@@ -15,12 +18,35 @@ public:
     virtual ~UrlOpener() = default;
     // Does not wait for the application; false when none could be started.
     virtual bool Open(const QUrl& url) = 0;
+    // Told when an opener that started reports afterwards that it could not open url (a
+    // desktop without an application for the file).
+    void SetLateFailureHandler(std::function<void(const QUrl&)> handler)
+    {
+        m_lateFailure = std::move(handler);
+    }
+
+protected:
+    void ReportLateFailure(const QUrl& url)
+    {
+        if (m_lateFailure)
+            m_lateFailure(url);
+    }
+
+private:
+    std::function<void(const QUrl&)> m_lateFailure;
 };
 
+// The desktop's opener program (xdg-open), judged by its exit status: it ends with a failure
+// when the desktop has nothing to open the file with.
 class DesktopUrlOpener final : public UrlOpener
 {
 public:
+    explicit DesktopUrlOpener(QString program = QStringLiteral("xdg-open"));
     bool Open(const QUrl& url) override;
+
+private:
+    QString m_program;
+    QObject m_context;
 };
 
 struct SaveFileRequest

@@ -25,18 +25,30 @@ bool ReadsAsInteger(std::string_view text, int& value)
 
 } // namespace
 
+namespace {
+
+bool SameWord(std::string_view text, std::string_view word)
+{
+    if (text.size() != word.size())
+        return false;
+    for (size_t i = 0; i < word.size(); ++i) {
+        if (LowerAscii(text[i]) != LowerAscii(word[i]))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
 bool MatchesWord(std::string_view argument, std::string_view word)
 {
     if (argument.empty())
         return false;
-    argument.remove_prefix(1);
-    if (argument.size() != word.size())
-        return false;
-    for (size_t i = 0; i < word.size(); ++i) {
-        if (LowerAscii(argument[i]) != LowerAscii(word[i]))
-            return false;
-    }
-    return true;
+    if (SameWord(argument.substr(1), word))
+        return true;
+    // The language words are also typed by users, bare; the words of the start-up protocol
+    // keep their one leading character, so that a plain "end" asks nothing of a running program.
+    return (word == kWordEnglish || word == kWordJapanese) && SameWord(argument, word);
 }
 
 CommandLine::CommandLine(std::vector<std::string> arguments) : m_arguments(std::move(arguments))

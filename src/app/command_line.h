@@ -27,7 +27,8 @@ enum class StartMode
     Register,  // write the auto-start values, tell the running instance
 };
 
-// True when argument, less its first character, is word (ASCII letter case ignored).
+// True when argument, less its first character, is word (ASCII letter case ignored); the
+// language words also match bare ("res:jp").
 bool MatchesWord(std::string_view argument, std::string_view word);
 
 class CommandLine final

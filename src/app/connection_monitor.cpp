@@ -25,8 +25,6 @@ namespace {
 constexpr int kMsgNotConnected = 1000;
 constexpr int kMsgConnected = 1053;
 
-const QColor kSilver(0xc0, 0xc0, 0xc0);
-
 } // namespace
 
 ConnectionMonitor::ConnectionMonitor(ConnectionHost& host, const ConnectionMonitorSetup& setup)
@@ -50,15 +48,27 @@ bool ConnectionMonitor::Check()
         m_setup.ConnectionTimer->start();
     }
     if (!connected) {
+        m_generation.reset();
         if (ShowNotConnected() && wasConnected)
             m_host.ConnectionChanged(false);
         return false;
     }
 
+    // Unplugged and plugged in again between two checks: a new connection all the same.
+    const std::optional<uint64_t> generation = m_setup.Rapi->ConnectionGeneration();
+    const bool reconnected =
+        wasConnected && generation && m_generation && *generation != *m_generation;
+    m_generation = generation;
+    if (reconnected) {
+        m_host.ConnectionChanged(false);
+        // As after a check that saw the device gone: the connection is announced again.
+        m_setup.Actions->DeviceMenu->setEnabled(true);
+    }
+
     m_host.SetConnected(true);
     const QLabel& deviceLabel = *m_setup.Widgets->DeviceLabel;
-    const bool change = ToQ(name) != deviceLabel.text() ||
-                        LabelColour(deviceLabel) != QColor(Qt::black) ||
+    const bool change = reconnected || ToQ(name) != deviceLabel.text() ||
+                        LabelLook(deviceLabel) != TextLook::Normal ||
                         m_setup.Widgets->ProgressLabel->text() != Msg(kMsgConnected);
     if (change) {
         ShowConnected(name);
@@ -80,7 +90,7 @@ void ConnectionMonitor::ShowConnected(const std::string& name)
     }
     QLabel& progress = *widgets.ProgressLabel;
     progress.setText(Msg(kMsgConnected));
-    SetLabelColour(progress, Qt::black);
+    SetTextLook(progress, TextLook::Normal);
     ShowStatusPicture(*widgets.StatusPicture, kStatusConnected);
 
     const bool idle = !m_host.Running();
@@ -88,7 +98,7 @@ void ConnectionMonitor::ShowConnected(const std::string& name)
     actions.RunAllButton->setEnabled(idle);
     actions.DeviceMenu->setEnabled(false);
     actions.DeleteDevice->setEnabled(false);
-    SetLabelColour(*widgets.DeviceLabel, Qt::black);
+    SetTextLook(*widgets.DeviceLabel, TextLook::Normal);
 
     // The device menu is built after the device's folder exists, so that a device seen for the
     // first time is listed (and checked) too.
@@ -120,8 +130,8 @@ bool ConnectionMonitor::ShowNotConnected()
     m_host.SetConnected(false);
     QLabel& progress = *widgets.ProgressLabel;
     progress.setText(Msg(kMsgNotConnected));
-    SetLabelColour(progress, Qt::black);
-    SetLabelColour(*widgets.DeviceLabel, kSilver);
+    SetTextLook(progress, TextLook::Normal);
+    SetTextLook(*widgets.DeviceLabel, TextLook::Greyed);
     m_host.SetRunningState(false);
     ShowStatusPicture(*widgets.StatusPicture, kStatusNotConnected);
     if (NotificationArea* tray = m_host.Tray())

@@ -4,6 +4,9 @@
 // and a restart that fails ends the program.
 #pragma once
 
+#include <cstdint>
+#include <optional>
+
 #include <string>
 
 class QTimer;
@@ -81,6 +84,8 @@ private:
     ConnectionMonitorSetup m_setup;
     int m_failedChecks = 0;
     bool m_checking = false;
+    // The library's connection generation at the last check that saw the device.
+    std::optional<uint64_t> m_generation;
 };
 
 } // namespace tervane::app

@@ -83,6 +83,29 @@ void GuiRunObserver::SetProgressPosition(int position)
     Call([this, position] { m_target.SetProgressPosition(position); });
 }
 
+void GuiRunObserver::TransfersPlanned(uint64_t totalBytes)
+{
+    Call([this, totalBytes] { m_target.TransfersPlanned(totalBytes); });
+}
+
+void GuiRunObserver::CommandStarted(const std::string& jobName, const engine::TCopyCommand& command,
+                                    int done, int total)
+{
+    Call([&] { m_target.CommandStarted(jobName, command, done, total); });
+}
+
+void GuiRunObserver::CommandFinished(const std::string& jobName,
+                                     const engine::TCopyCommand& command, bool succeeded,
+                                     const std::string& sessionLine)
+{
+    Call([&] { m_target.CommandFinished(jobName, command, succeeded, sessionLine); });
+}
+
+void GuiRunObserver::RunNotice(const std::string& jobName, const std::string& sessionLine)
+{
+    Call([&] { m_target.RunNotice(jobName, sessionLine); });
+}
+
 void GuiRunObserver::SetFileProgress(int percent)
 {
     Call([this, percent] { m_target.SetFileProgress(percent); });

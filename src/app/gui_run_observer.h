@@ -45,6 +45,12 @@ public:
     void DestroyPauseDialog() override;
     bool ConfirmMassDeletion(const engine::MassDeleteFinding& finding) override;
     void StartConversion(engine::ConversionHandOff& handOff) override;
+    void TransfersPlanned(uint64_t totalBytes) override;
+    void CommandStarted(const std::string& jobName, const engine::TCopyCommand& command, int done,
+                        int total) override;
+    void CommandFinished(const std::string& jobName, const engine::TCopyCommand& command,
+                         bool succeeded, const std::string& sessionLine) override;
+    void RunNotice(const std::string& jobName, const std::string& sessionLine) override;
     void SessionEnded() override;
 
 private:

@@ -1,5 +1,7 @@
 #include "app/html_item_delegate.h"
 
+#include "app/status_look.h"
+
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QMouseEvent>
@@ -12,6 +14,10 @@ namespace tervane::app {
 namespace {
 
 constexpr int kTextMargin = 3;
+constexpr int kDarkBaseBelowLightness = 128;
+// Below this a link reads badly on a dark base.
+constexpr int kReadableLinkLightness = 170;
+const QColor kLightLink(0x6c, 0xb4, 0xff);
 
 } // namespace
 
@@ -49,7 +55,9 @@ void HtmlItemDelegate::Prepare(QTextDocument& document, const QStyleOptionViewIt
 {
     document.setDocumentMargin(0);
     document.setDefaultFont(option.font);
-    document.setDefaultStyleSheet(QStringLiteral("a { color: red; }"));
+    // The specified red, lighter where the list's base is dark.
+    document.setDefaultStyleSheet(
+        QStringLiteral("a { color: %1; }").arg(ReadableRed(option.palette).name()));
     for (const auto& [name, picture] : m_pictures)
         document.addResource(QTextDocument::ImageResource, QUrl(name), picture);
     QTextOption textOption = document.defaultTextOption();
@@ -61,6 +69,30 @@ void HtmlItemDelegate::Prepare(QTextDocument& document, const QStyleOptionViewIt
     document.setTextWidth(TextRect(option).width());
 }
 
+void HtmlItemDelegate::SetTrailingLink(int role, const QString& href, const QString& text)
+{
+    m_trailingRole = role;
+    m_trailingHref = href;
+    m_trailingText = text;
+}
+
+QString HtmlItemDelegate::SourceOf(const QStyleOptionViewItem& option,
+                                   const QModelIndex& index) const
+{
+    if (m_trailingRole < 0 || !index.data(m_trailingRole).toBool())
+        return option.text;
+    // On the selection's colour, or the theme's link colour, lighter where it would be dark on
+    // a dark base.
+    QColor colour = option.palette.color(QPalette::Link);
+    if ((option.state & QStyle::State_Selected) != 0)
+        colour = option.palette.color(QPalette::HighlightedText);
+    else if (option.palette.color(QPalette::Base).lightness() < kDarkBaseBelowLightness &&
+             colour.lightness() < kReadableLinkLightness)
+        colour = kLightLink;
+    return option.text + QStringLiteral("&nbsp;&nbsp;<a href=\"%1\" style=\"color: %2\">%3</a>")
+                             .arg(m_trailingHref, colour.name(), m_trailingText.toHtmlEscaped());
+}
+
 void HtmlItemDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
                              const QModelIndex& index) const
 {
@@ -70,7 +102,7 @@ void HtmlItemDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
     }
     QStyleOptionViewItem opt = option;
     initStyleOption(&opt, index);
-    const QString html = opt.text;
+    const QString html = SourceOf(opt, index);
     opt.text.clear();
     const QWidget* widget = opt.widget;
     QStyle* style = widget != nullptr ? widget->style() : QApplication::style();
@@ -108,7 +140,7 @@ QString HtmlItemDelegate::AnchorAt(const QStyleOptionViewItem& option, const QMo
     QStyleOptionViewItem opt = option;
     initStyleOption(&opt, index);
     QTextDocument document;
-    Prepare(document, opt, opt.text);
+    Prepare(document, opt, SourceOf(opt, index));
     const QRect rect = TextRect(opt);
     const qreal top = rect.top() + (rect.height() - document.size().height()) / 2;
     return document.documentLayout()->anchorAt(QPointF(point.x() - rect.left(), point.y() - top));

@@ -23,6 +23,9 @@ public:
     // A picture that the HTML names by src.
     void AddPicture(const QString& name, const QPixmap& picture);
     void SetRowHeight(int height) { m_rowHeight = height; }
+    // A link drawn after the cell's own HTML, in the palette's link colour, in cells whose data
+    // for role is true.
+    void SetTrailingLink(int role, const QString& href, const QString& text);
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option,
                const QModelIndex& index) const override;
@@ -45,7 +48,13 @@ private:
                  const QString& html) const;
     QRect TextRect(const QStyleOptionViewItem& option) const;
 
+    // The cell's HTML with its trailing link.
+    QString SourceOf(const QStyleOptionViewItem& option, const QModelIndex& index) const;
+
     QList<int> m_htmlColumns;
+    int m_trailingRole = -1;
+    QString m_trailingHref;
+    QString m_trailingText;
     std::map<QString, QPixmap> m_pictures;
     int m_rowHeight = 19;
 };

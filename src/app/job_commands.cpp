@@ -190,7 +190,7 @@ void JobCommands::UpdateStates()
     a.RunSelected->setEnabled(runSelected);
     a.RunSelectedButton->setEnabled(runSelected);
     for (QAction* single : {a.Edit, a.JobEdit, a.OpenPCFolder, a.OpenCEFolder, a.OpenPCFolderPopup,
-                            a.OpenCEFolderPopup})
+                            a.OpenCEFolderPopup, a.RunReport})
         single->setEnabled(selected == 1);
     a.ShortcutMenu->setEnabled(selected == 1);
     for (QAction* some : {a.Delete, a.JobDelete, a.Copy, a.JobCopy})

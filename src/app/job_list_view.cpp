@@ -4,6 +4,7 @@
 #include "app/list_pictures.h"
 #include "app/message_text.h"
 
+#include <QGuiApplication>
 #include <QHeaderView>
 
 #include <algorithm>
@@ -13,6 +14,8 @@ namespace tervane::app {
 namespace {
 
 constexpr int kTimingRole = Qt::UserRole;
+constexpr int kReportRole = Qt::UserRole + 1;
+const QString kReportHref = QStringLiteral("tervane:report");
 constexpr int kRowHeight = 19;
 
 } // namespace
@@ -49,6 +52,7 @@ JobListView::JobListView(QWidget* parent)
     : QTreeWidget(parent), m_delegate(new HtmlItemDelegate(this))
 {
     setObjectName(QStringLiteral("ListView1"));
+    setAccessibleName(tr("Jobs"));
     setColumnCount(kColumnCount);
     setHeaderLabels({tr("Job Name"), tr("Path"), tr("Mode"), tr("Status")});
     setRootIsDecorated(false);
@@ -67,12 +71,16 @@ JobListView::JobListView(QWidget* parent)
     m_delegate->SetRowHeight(kRowHeight);
     for (const char* name : kArrowNames) {
         const QString pictureName = QString::fromLatin1(name);
-        m_delegate->AddPicture(pictureName, ArrowPicture(pictureName));
+        m_delegate->AddPicture(pictureName, ArrowPicture(pictureName, qApp->devicePixelRatio()));
     }
     setItemDelegate(m_delegate);
+    m_delegate->SetTrailingLink(kReportRole, kReportHref, tr("Report"));
     connect(m_delegate, &HtmlItemDelegate::linkClicked, this,
-            [this](const QModelIndex& index, const QString&) {
-                Q_EMIT errorLinkClicked(index.row());
+            [this](const QModelIndex& index, const QString& href) {
+                if (href == kReportHref)
+                    Q_EMIT reportLinkClicked(index.row());
+                else
+                    Q_EMIT errorLinkClicked(index.row());
             });
     SetColumnWidths({200, 50, 50, 250});
 }
@@ -118,7 +126,7 @@ void JobListView::FillRow(int row, const JobRowData& data)
         return;
     item->setText(kColumnName, ToQ(data.Name));
     item->setData(kColumnName, kTimingRole, data.SyncTiming);
-    item->setIcon(kColumnName, TimingIcon(data.SyncTiming));
+    item->setIcon(kColumnName, TimingIcon(data.SyncTiming, qApp->devicePixelRatio()));
     item->setText(kColumnPath, DirectionHtml(data.Path));
     item->setText(kColumnMode, ModeText(data.Path, data.OnewayMode));
 }
@@ -141,6 +149,18 @@ QString JobListView::CellText(int row, int column) const
 {
     const QTreeWidgetItem* item = Row(row);
     return item != nullptr ? item->text(column) : QString();
+}
+
+void JobListView::SetReportAvailable(int row, bool available)
+{
+    if (QTreeWidgetItem* item = Row(row))
+        item->setData(kColumnStatus, kReportRole, available);
+}
+
+bool JobListView::ReportAvailable(int row) const
+{
+    const QTreeWidgetItem* item = Row(row);
+    return item != nullptr && item->data(kColumnStatus, kReportRole).toBool();
 }
 
 void JobListView::SetStatus(int row, const QString& status)

@@ -59,6 +59,9 @@ public:
     std::vector<std::string> Captions() const;
     QString CellText(int row, int column) const;
     void SetStatus(int row, const QString& status);
+    // The status cell ends in a "Report" link to the job's last run report.
+    void SetReportAvailable(int row, bool available);
+    bool ReportAvailable(int row) const;
     int Timing(int row) const;
     // Some row has sync timing 0.
     bool AnyPeriodicJob() const;
@@ -81,6 +84,8 @@ public:
 Q_SIGNALS:
     // The user clicked the link in a row's status.
     void errorLinkClicked(int row);
+    // The user clicked the "Report" link of a row's status.
+    void reportLinkClicked(int row);
 
 private:
     QTreeWidgetItem* Row(int row) const;

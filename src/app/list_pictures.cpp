@@ -23,10 +23,18 @@ void DrawHead(QPainter& painter, double tipX, double direction)
 
 } // namespace
 
-QPixmap ArrowPicture(const QString& name)
+// A transparent canvas of the given size in device-independent pixels, sharp at ratio.
+QPixmap Canvas(int width, int height, qreal ratio)
 {
-    QPixmap pixmap(kArrowWidth, kArrowHeight);
+    QPixmap pixmap(QSize(width, height) * ratio);
+    pixmap.setDevicePixelRatio(ratio);
     pixmap.fill(Qt::transparent);
+    return pixmap;
+}
+
+QPixmap ArrowPicture(const QString& name, qreal ratio)
+{
+    QPixmap pixmap = Canvas(kArrowWidth, kArrowHeight, ratio);
     QPainter painter(&pixmap);
     painter.setRenderHint(QPainter::Antialiasing);
     const QColor colour = name == QLatin1String("ARROW_RL") ? QColor(0x20, 0x80, 0x20)
@@ -42,10 +50,9 @@ QPixmap ArrowPicture(const QString& name)
     return pixmap;
 }
 
-QIcon TimingIcon(int timing)
+QIcon TimingIcon(int timing, qreal ratio)
 {
-    QPixmap pixmap(kIconSize, kIconSize);
-    pixmap.fill(Qt::transparent);
+    QPixmap pixmap = Canvas(kIconSize, kIconSize, ratio);
     QPainter painter(&pixmap);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(QPen(Qt::darkGray, 1));

@@ -14,15 +14,18 @@
 #include "app/options_command.h"
 #include "app/options_dialog.h"
 #include "app/run_control.h"
+#include "app/run_report_window.h"
 #include "app/run_view.h"
 #include "app/scheduler_light.h"
 #include "app/shown_device.h"
+#include "app/status_look.h"
 #include "app/tick_clock.h"
 #include "controls/stream_bar.h"
 #include "device/rapi_func.h"
 #include "engine/job_exec.h"
 #include "storage/ini_file.h"
 #include "storage/job_folder.h"
+#include "storage/run_report.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -90,7 +93,7 @@ TMainForm::TMainForm(MainFormServices services, MainFormPaths paths, QWidget* pa
         m_services.Urls = m_desktopUrls.get();
     }
     // Without a desktop opener, pages and logs show in a window of our own.
-    m_fallbackUrls = std::make_unique<FallbackUrlOpener>(*m_services.Urls, this);
+    m_fallbackUrls = std::make_unique<FallbackUrlOpener>(*m_services.Urls, *m_services.Boxes, this);
     m_services.Urls = m_fallbackUrls.get();
     if (m_services.Files == nullptr) {
         m_fallbackFiles = std::make_unique<DialogSaveFileChooser>();
@@ -150,6 +153,11 @@ void TMainForm::CreatePieces()
     runs.Device = m_device;
     runs.Settings = &m_settings;
     runs.WarningBalloon = [this](const QString& text) { ShowBalloonText(text, true); };
+    runs.NowMs = [this] { return m_services.Clock->NowMs(); };
+    runs.ProgressShown = [this](const QString& text) {
+        if (m_notification != nullptr)
+            m_notification->SetProgressTip(text);
+    };
     m_runs = std::make_unique<RunControl>(
         runs, RunWindows{m_services.Detail, m_services.Pause, m_services.Conversion});
     connect(m_runs.get(), &RunControl::ended, this, &TMainForm::OnRunEnded);
@@ -236,6 +244,9 @@ void TMainForm::ConnectCommands()
     connect(a.ShowToolbar, &QAction::triggered, this, &TMainForm::ShowToolbar);
     connect(a.ShowCaption, &QAction::triggered, this, &TMainForm::ShowCaptions);
     connect(a.Exit, &QAction::triggered, this, &TMainForm::EndProgram);
+    connect(a.RunReport, &QAction::triggered, this, &TMainForm::ShowRunReport);
+    connect(m_widgets.JobList, &JobListView::reportLinkClicked, this,
+            [this](int row) { ShowRunReportOf(m_widgets.JobList->Caption(row)); });
     connect(&m_timers.Connection, &QTimer::timeout, this, &TMainForm::ConnectionTimerTick);
     connect(&m_timers.Periodic, &QTimer::timeout, this, &TMainForm::PeriodicTimerTick);
     connect(&m_timers.Countdown, &QTimer::timeout, this, &TMainForm::CountdownTimerTick);
@@ -538,6 +549,49 @@ void TMainForm::OnRunEnded()
     m_end.RunEnded();
 }
 
+void TMainForm::ShowRunReport()
+{
+    const std::vector<int> rows = m_widgets.JobList->SelectedRows();
+    if (rows.size() == 1)
+        ShowRunReportOf(m_widgets.JobList->Caption(rows.front()));
+}
+
+void TMainForm::ShowRunReportOf(const std::string& jobName)
+{
+    storage::JobRunReport report;
+    if (!storage::LoadRunReport(
+            storage::JobFilePath(m_device->Folder(), jobName, storage::kRunReportExtension),
+            report)) {
+        m_services.Boxes->Show(this, ProgramCaption(),
+                               tr("The job '%1' has not run since it was made.").arg(ToQ(jobName)),
+                               BoxIcon::Information, BoxButtons::Ok);
+        return;
+    }
+    RunReportWindow window(ToQ(jobName), std::move(report), ToQ(m_dataDir.SessionLogPath()), this);
+    window.exec();
+}
+
+void TMainForm::ShowLastRunReport()
+{
+    const std::vector<std::string>& jobs = m_runs->LastReportedJobs();
+    if (jobs.empty() || RunActive())
+        return;
+    std::string chosen = jobs.front();
+    for (const std::string& job : jobs) {
+        storage::JobRunReport report;
+        if (storage::LoadRunReport(
+                storage::JobFilePath(m_device->Folder(), job, storage::kRunReportExtension),
+                report) &&
+            report.Failed > 0) {
+            chosen = job;
+            break;
+        }
+    }
+    if (isHidden() || isMinimized())
+        showNormal();
+    ShowRunReportOf(chosen);
+}
+
 void TMainForm::StopClick()
 {
     if (RunActive()) {
@@ -677,6 +731,20 @@ void TMainForm::CloseWindow()
     close();
 }
 
+void TMainForm::EndForSignal()
+{
+    if (RunActive())
+        m_runs->Stop();
+    m_end.End();
+}
+
+void TMainForm::SettingsChanged()
+{
+    // Settings never read must not replace the file with defaults.
+    if (m_settingsLoaded)
+        SaveSettings();
+}
+
 void TMainForm::ReleaseForEnd()
 {
     m_timers.Connection.stop();
@@ -724,6 +792,21 @@ void TMainForm::hideEvent(QHideEvent* event)
     QMainWindow::hideEvent(event);
     if (m_services.Detail != nullptr)
         m_services.Detail->MainWindowShown(false);
+}
+
+void TMainForm::changeEvent(QEvent* event)
+{
+    QMainWindow::changeEvent(event);
+    // A desktop theme switched while the program runs: the status colours follow it.
+    // Once every child has the new palette too.
+    if (event->type() == QEvent::PaletteChange)
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                RefreshTextLooks(*this);
+                ApplyPaletteColours(m_widgets, palette());
+            },
+            Qt::QueuedConnection);
 }
 
 void TMainForm::closeEvent(QCloseEvent* event)

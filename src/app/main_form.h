@@ -242,6 +242,12 @@ public:
     void UpdateCommandStates() { m_jobCommands->UpdateStates(); }
     void OpenErrorLog(int row, const QPoint& at) { m_jobCommands->OpenErrorLog(row, at); }
     void ShowJobPopup(const QPoint& globalPos) { m_jobCommands->ShowPopup(globalPos); }
+    // The last run report of the selected job, or of the named one; says so when there is none.
+    void ShowRunReport();
+    void ShowRunReportOf(const std::string& jobName);
+    // After a run's balloon: the report of the first job of that run that failed, else of its
+    // first job.
+    void ShowLastRunReport();
 
     // --- ending ---------------------------------------------------------------------------
     bool Closing() const override { return m_end.Closing(); }
@@ -249,6 +255,9 @@ public:
     // Ends the program: waits for a run to finish (without stopping it), saves the settings
     // and the job order, and closes the window.
     void EndProgram() override { m_end.End(); }
+    // The session ends (SIGTERM, SIGHUP): a running run stops after its current step, then the
+    // program ends as through Exit.
+    void EndForSignal();
 
 Q_SIGNALS:
     void runStarted();
@@ -259,6 +268,7 @@ Q_SIGNALS:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
     void moveEvent(QMoveEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
@@ -276,6 +286,7 @@ private:
     void HideWindow() override { hide(); }
     void CloseWindow() override;
     void ReleaseForEnd() override;
+    void SettingsChanged() override;
 
     void CreatePieces();
     void ConnectCommands();

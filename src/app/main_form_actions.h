@@ -46,11 +46,14 @@ struct MainFormActions
     QAction* OpenCEFolderPopup = nullptr; // OpenCEFolder2
     QAction* ItemUp = nullptr;
     QAction* ItemDown = nullptr;
+    // The selected job's last run report (Job menu and pop-up menu).
+    QAction* RunReport = nullptr;
     // Toolbar buttons.
     QToolButton* RunAllButton = nullptr;      // btSync1
     QToolButton* RunSelectedButton = nullptr; // btSync2
     QToolButton* StopButton = nullptr;        // btStop
     QToolButton* OptionButton = nullptr;      // btOption
+    QToolButton* AddButton = nullptr;         // btAdd: Add, for a device without jobs yet
 };
 
 } // namespace tervane::app

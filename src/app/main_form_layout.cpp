@@ -1,9 +1,11 @@
 #include "app/main_form_layout.h"
 
+#include "app/empty_list_hint.h"
 #include "app/job_list_view.h"
 #include "app/main_form_actions.h"
 #include "app/main_form_widgets.h"
 #include "app/message_text.h"
+#include "app/status_look.h"
 #include "app/tray_pictures.h"
 #include "controls/stream_bar.h"
 #include "storage/datadir.h"
@@ -88,6 +90,8 @@ void BuildActions(QObject* owner, MainFormActions& a)
     a.JobDelete = NewAction(owner, "JobDelete", FormText::tr("&Delete"));
     a.JobCopy = NewAction(owner, "JobCopy", FormText::tr("&Copy"));
     a.JobPaste = NewAction(owner, "JobPaste", FormText::tr("&Paste"));
+    a.RunReport = NewAction(owner, "RunReport", FormText::tr("Last Run &Report..."),
+                            QKeySequence(Qt::CTRL | Qt::Key_R));
     a.OpenPCFolderPopup = NewAction(owner, "OpenPCFolder2", FormText::tr("Open &PC Folder"));
     a.OpenCEFolderPopup = NewAction(owner, "OpenCEFolder2", FormText::tr("Open &CE Folder"));
     a.ItemUp = NewAction(owner, "ItemUp", FormText::tr("Move &Up"));
@@ -114,6 +118,8 @@ void BuildMenus(QMainWindow& window, MainFormActions& a)
     a.JobMenu->addSeparator();
     a.JobMenu->addAction(a.Copy);
     a.JobMenu->addAction(a.Paste);
+    a.JobMenu->addSeparator();
+    a.JobMenu->addAction(a.RunReport);
 
     a.ViewMenu = window.menuBar()->addMenu(FormText::tr("&View"));
     a.ViewMenu->addAction(a.ShowToolbar);
@@ -141,6 +147,8 @@ void BuildMenus(QMainWindow& window, MainFormActions& a)
     a.JobPopup->addAction(a.JobCopy);
     a.JobPopup->addAction(a.JobPaste);
     a.JobPopup->addSeparator();
+    a.JobPopup->addAction(a.RunReport);
+    a.JobPopup->addSeparator();
     a.JobPopup->addAction(a.OpenPCFolderPopup);
     a.JobPopup->addAction(a.OpenCEFolderPopup);
     a.JobPopup->addSeparator();
@@ -156,6 +164,10 @@ void BuildToolbar(MainFormActions& a, MainFormWidgets& w)
     a.RunSelectedButton = NewButton("btSync2", kIconRunSelected);
     a.StopButton = NewButton("btStop", kIconStop);
     a.OptionButton = NewButton("btOption", kIconOptions);
+    a.AddButton = NewButton("btAdd", kIconAdd);
+    QObject::connect(a.AddButton, &QToolButton::clicked, a.Add, &QAction::trigger);
+    QObject::connect(a.Add, &QAction::enabledChanged, a.AddButton, &QToolButton::setEnabled);
+    a.AddButton->setEnabled(a.Add->isEnabled());
     w.LedPanel = new QWidget;
     w.LedPanel->setObjectName(QStringLiteral("pnLed"));
     w.LedPanel->setToolTip(FormText::tr("Periodical Check"));
@@ -168,6 +180,7 @@ void BuildToolbar(MainFormActions& a, MainFormWidgets& w)
     layout->addWidget(a.RunSelectedButton);
     layout->addWidget(a.StopButton);
     layout->addWidget(a.OptionButton);
+    layout->addWidget(a.AddButton);
     layout->addStretch();
     layout->addWidget(w.LedPanel);
 }
@@ -190,20 +203,18 @@ void BuildStatusArea(QMainWindow& window, MainFormWidgets& w)
     w.ProgressLabel->setTextFormat(Qt::PlainText);
     w.RunProgress = new controls::TStreamBar;
     w.RunProgress->setObjectName(QStringLiteral("ProgressBar"));
+    w.RunProgress->setAccessibleName(FormText::tr("Run progress"));
     w.RunProgress->SetInterval(100);
     w.RunProgress->SetStep(5);
-    w.RunProgress->SetBackColor(Qt::white);
-    w.RunProgress->SetForeColor(QColor(0, 0, 128)); // navy
     w.RunProgress->SetMax(100);
     w.RunProgress->SetRandomColor(true);
     w.RunProgress->setFixedHeight(20);
     w.RunProgress->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     w.FileProgress = new controls::TStreamBar;
     w.FileProgress->setObjectName(QStringLiteral("ProgressBarFile"));
+    w.FileProgress->setAccessibleName(FormText::tr("File progress"));
     w.FileProgress->SetInterval(100);
     w.FileProgress->SetStep(5);
-    w.FileProgress->SetBackColor(Qt::white);
-    w.FileProgress->SetForeColor(QColor(128, 0, 128)); // purple
     w.FileProgress->SetMax(100);
     w.FileProgress->SetBlockDraw(false);
     w.FileProgress->setFixedHeight(5);
@@ -229,12 +240,12 @@ void BuildStatusArea(QMainWindow& window, MainFormWidgets& w)
 
     w.ShutDownPanel = new QWidget;
     w.ShutDownPanel->setObjectName(QStringLiteral("pnShutDown"));
+    // The palette's base (white on a light theme) behind the text colour made for it.
     w.ShutDownPanel->setAutoFillBackground(true);
-    QPalette white = w.ShutDownPanel->palette();
-    white.setColor(QPalette::Window, Qt::white);
-    w.ShutDownPanel->setPalette(white);
+    w.ShutDownPanel->setBackgroundRole(QPalette::Base);
     w.ShutDownCheck = new QCheckBox(FormText::tr("Shut down the computer when this run ends."));
     w.ShutDownCheck->setObjectName(QStringLiteral("cbShutDown"));
+    w.ShutDownCheck->setForegroundRole(QPalette::Text);
     auto* shutDownLayout = new QHBoxLayout(w.ShutDownPanel);
     shutDownLayout->setContentsMargins(8, 4, 8, 4);
     shutDownLayout->addWidget(w.ShutDownCheck);
@@ -266,6 +277,23 @@ void BuildMainFormLayout(QMainWindow& window, MainFormActions& actions, MainForm
     BuildMenus(window, actions);
     BuildToolbar(actions, widgets);
     BuildStatusArea(window, widgets);
+    widgets.EmptyHint = new EmptyListHint(*widgets.JobList, *actions.Add);
+    ApplyPaletteColours(widgets, window.palette());
+}
+
+void ApplyPaletteColours(const MainFormWidgets& widgets, const QPalette& palette)
+{
+    // Navy and purple on the white of a light theme; on a dark one the theme's own highlight
+    // and visited-link colours, which it makes readable on its base.
+    const bool dark = IsDarkPalette(palette);
+    widgets.RunProgress->SetBackColor(palette.color(QPalette::Base));
+    widgets.RunProgress->SetForeColor(dark ? palette.color(QPalette::Highlight)
+                                           : QColor(0, 0, 128));
+    widgets.FileProgress->SetBackColor(palette.color(QPalette::Base));
+    widgets.FileProgress->SetForeColor(dark ? palette.color(QPalette::LinkVisited).lighter(130)
+                                            : QColor(128, 0, 128));
+    widgets.RunProgress->update();
+    widgets.FileProgress->update();
 }
 
 void ShowToolbarCaptions(const MainFormActions& actions, QWidget& headPanel, bool show)
@@ -274,16 +302,19 @@ void ShowToolbarCaptions(const MainFormActions& actions, QWidget& headPanel, boo
     struct ButtonLook
     {
         QToolButton* Button;
-        int Message;
+        QString Text;
         int Width;
     };
-    const ButtonLook looks[] = {{actions.RunAllButton, kMsgAllJobs, 90},
-                                {actions.RunSelectedButton, kMsgSelectedJobs, 94},
-                                {actions.StopButton, kMsgStop, 84},
-                                {actions.OptionButton, kMsgOption, 90}};
+    const ButtonLook looks[] = {{actions.RunAllButton, Msg(kMsgAllJobs), 90},
+                                {actions.RunSelectedButton, Msg(kMsgSelectedJobs), 94},
+                                {actions.StopButton, Msg(kMsgStop), 84},
+                                {actions.OptionButton, Msg(kMsgOption), 90},
+                                {actions.AddButton, FormText::tr("Add Job"), 90}};
     for (const ButtonLook& look : looks) {
-        look.Button->setText(show ? Msg(look.Message) : QString());
-        look.Button->setToolTip(Msg(look.Message));
+        look.Button->setText(show ? look.Text : QString());
+        look.Button->setToolTip(look.Text);
+        // Read as its caption also while only its picture shows.
+        look.Button->setAccessibleName(look.Text);
         look.Button->setToolButtonStyle(show ? Qt::ToolButtonTextUnderIcon
                                              : Qt::ToolButtonIconOnly);
         look.Button->setFixedSize(show ? look.Width : 50, show ? 43 : 30);

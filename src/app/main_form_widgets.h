@@ -12,6 +12,7 @@ class TStreamBar;
 
 namespace tervane::app {
 
+class EmptyListHint;
 class JobListView;
 
 struct MainFormWidgets
@@ -28,6 +29,8 @@ struct MainFormWidgets
     QWidget* ShutDownPanel = nullptr;             // pnShutDown
     QCheckBox* ShutDownCheck = nullptr;           // cbShutDown
     JobListView* JobList = nullptr;
+    // Over the list while the shown device has no jobs.
+    EmptyListHint* EmptyHint = nullptr;
 };
 
 } // namespace tervane::app

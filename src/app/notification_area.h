@@ -28,6 +28,9 @@ public:
     // Replaces any balloon still shown.
     virtual void ShowBalloon(const QString& title, const QString& text, BalloonIcon icon,
                              int seconds) = 0;
+    // The run's progress under the program's name while the pointer rests on the icon; empty:
+    // the name alone.
+    virtual void SetProgressTip(const QString& text) { (void)text; }
 };
 
 } // namespace tervane::app

@@ -65,6 +65,7 @@ void OptionsCommand::RegistrationResult(int wParam)
     settings.AutoEnd = m_form->AutoEnd();
     settings.AutoStartWait = m_form->ExecWait();
     settings.WaitSec = settings.AutoStartWait ? m_form->WaitSeconds() : 0;
+    m_host.SettingsChanged();
 }
 
 void OptionsCommand::KeepFormPlace()
@@ -132,6 +133,7 @@ void OptionsCommand::Accept(bool admin)
         // The run-time values follow only a successful registration.
         ApplyRegistration(wanted);
     }
+    m_host.SettingsChanged();
 }
 
 } // namespace tervane::app

@@ -31,6 +31,8 @@ public:
     virtual void SetPeriodicCheck(bool on) = 0;
     virtual void RestartCountdownBase() = 0;
     virtual void PeriodicTimerTick() = 0;
+    // The dialog's answers changed the settings: they are written at once, not only at the end.
+    virtual void SettingsChanged() = 0;
 
 protected:
     ~OptionsHost() = default;

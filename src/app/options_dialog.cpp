@@ -89,7 +89,12 @@ QWidget* TOptionForm::BuildMainPage()
     m_minute = SpinBox("seMinute", 0, 59);
     auto* interval = new QHBoxLayout(m_intervalPanel);
     interval->setContentsMargins(20, 0, 0, 0);
-    interval->addWidget(new QLabel(tr("Interval")));
+    auto* intervalLabel = new QLabel(tr("Interval"));
+    intervalLabel->setBuddy(m_hour);
+    // Each number is read with its unit.
+    m_hour->setAccessibleName(tr("Interval") + u' ' + tr("hour(s)"));
+    m_minute->setAccessibleName(tr("Interval") + u' ' + tr("minute(s)"));
+    interval->addWidget(intervalLabel);
     interval->addWidget(m_hour);
     interval->addWidget(new QLabel(tr("hour(s)")));
     interval->addWidget(m_minute);
@@ -104,7 +109,9 @@ QWidget* TOptionForm::BuildMainPage()
     m_logLines->setValue(5000);
     auto* logGroup = new QGroupBox;
     auto* logLayout = new QHBoxLayout(logGroup);
-    logLayout->addWidget(new QLabel(tr("Maximum lines of Log")));
+    auto* logLabel = new QLabel(tr("Maximum lines of Log"));
+    logLabel->setBuddy(m_logLines);
+    logLayout->addWidget(logLabel);
     logLayout->addWidget(m_logLines);
     logLayout->addWidget(new QLabel(tr("Lines")));
     logLayout->addStretch();
@@ -123,6 +130,7 @@ QWidget* TOptionForm::BuildMainPage()
     m_autoStart = CheckBox("cbAutoStart", tr("Automatic Starting when connecting"));
     m_execWait = CheckBox("cbExecWait", tr("Wait of the Starting (sec.)"));
     m_waitSec = SpinBox("csWaitSec", 1, kMaxWaitSec);
+    m_waitSec->setAccessibleName(m_execWait->text());
     m_autoEnd = CheckBox("cbAutoEnd", tr("Automatic End when disconnecting"));
     auto* autoGroup = new QGroupBox;
     auto* autoLayout = new QGridLayout(autoGroup);
@@ -158,6 +166,7 @@ QWidget* TOptionForm::BuildViewPage()
     m_stickLabel->setObjectName(QStringLiteral("lbStick"));
     m_stickMode = new QComboBox;
     m_stickMode->setObjectName(QStringLiteral("cbStickMode"));
+    m_stickLabel->setBuddy(m_stickMode);
     m_stickMode->addItems({tr("None"), tr("Top"), tr("Left"), tr("Bottom"), tr("Right")});
     m_shutDown = CheckBox("cbShutDown", tr("Show ShutDown CheckBox"));
 

@@ -9,6 +9,7 @@
 #include "app/program_translations.h"
 #include "app/scheduler_suspend.h"
 #include "app/start_up.h"
+#include "app/termination_signals.h"
 #include "app/tick_clock.h"
 #include "app/tray_icon.h"
 #include "common/messages.h"
@@ -174,6 +175,8 @@ int ProgramSession::RunWindows()
     const auto sleepLock = MakeLogindSleepInhibitor();
     SuspendGuard suspendGuard(form, *sleepLock);
     mainWindow = &form;
+    TerminationSignals endSignals;
+    QObject::connect(&endSignals, &TerminationSignals::received, &form, &TMainForm::EndForSignal);
     m_instance->SetMessageHandler([&form](int msg, int wParam) {
         switch (msg) {
         case system::kMsgEndRequest:

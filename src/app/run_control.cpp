@@ -84,6 +84,8 @@ bool RunControl::Start(int kind, bool firstAutomaticRun)
     m_view = std::make_unique<RunView>(widgets, m_windows, *m_setup.Boxes, settings.DetailStickAt,
                                        [this] { Finish(); });
     m_view->SetMassDeleteHandling(kind == engine::kRunAutomatic, m_setup.WarningBalloon);
+    m_view->SetProgressTracking(m_setup.NowMs, m_setup.ProgressShown);
+    m_view->SetReportFolder(m_setup.Device->Folder());
     m_observer = std::make_unique<GuiRunObserver>(*m_context, *m_view);
     m_exec = std::make_unique<engine::TJobExec>(std::move(options), *m_setup.Rapi, *m_setup.Sleeper,
                                                 *m_setup.RecycleBin, *m_observer);
@@ -111,6 +113,7 @@ void RunControl::Finish()
     m_exec->WaitFor();
     m_exec.reset();
     m_observer.reset();
+    m_lastReported = m_view->ReportedJobs();
     m_view.reset();
 
     const MainFormWidgets& w = *m_setup.Widgets;

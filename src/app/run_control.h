@@ -10,6 +10,7 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace tervane::common {
@@ -52,6 +53,10 @@ struct RunControlSetup
     const ProgramSettings* Settings = nullptr;
     // A balloon at the tray icon: an automatic run's skipped job.
     std::function<void(const QString&)> WarningBalloon;
+    // The clock of the run's speed and time left (milliseconds, steady); optional.
+    std::function<int64_t()> NowMs;
+    // The run's progress text for the tray icon's tip (empty when the run ends); optional.
+    std::function<void(const QString&)> ProgressShown;
 };
 
 class RunControl final : public QObject
@@ -69,6 +74,8 @@ public:
     bool Active() const;
     // Asks the run to stop after its current step.
     void Stop();
+    // The jobs the last run wrote a report for, in the order they ran.
+    const std::vector<std::string>& LastReportedJobs() const { return m_lastReported; }
 
 Q_SIGNALS:
     // The run has ended and its worker is gone.
@@ -86,6 +93,7 @@ private:
     // The shutdown offer was made for the run now going on.
     bool m_shutDownOffered = false;
     bool m_destroying = false;
+    std::vector<std::string> m_lastReported;
 };
 
 } // namespace tervane::app

@@ -4,7 +4,10 @@
 #include "app/job_list_view.h"
 #include "app/message_boxes.h"
 #include "app/message_text.h"
+#include "common/text_utils.h"
 #include "controls/stream_bar.h"
+#include "engine/transfer_bytes.h"
+#include "storage/job_folder.h"
 
 #include <QLabel>
 #include <QProgressBar>
@@ -20,6 +23,53 @@ constexpr int kMsgManyDeletionsCaption = 1221;
 constexpr int kMsgManyDeletions = 1222;
 constexpr int kMsgDeleteAnyway = 1225;
 constexpr int kMsgSkippedManyDeletions = 1228;
+constexpr int kPerMille = 1000;
+
+storage::ReportAction ReportActionOf(engine::TCommandKind kind)
+{
+    switch (kind) {
+    case engine::ckCopyToPC:
+    case engine::ckCopyToCE:
+    case engine::ckMoveToPC:
+    case engine::ckMoveToCE:
+    case engine::ckMoveDirToPC:
+    case engine::ckMoveDirToCE:
+        return storage::ReportAction::Copied;
+    case engine::ckConvertToPC:
+    case engine::ckConvertToCE:
+    case engine::ckConvertMoveToPC:
+    case engine::ckConvertMoveToCE:
+        return storage::ReportAction::Converted;
+    case engine::ckDeletePC:
+    case engine::ckDeleteCE:
+    case engine::ckRemoveDirPC:
+    case engine::ckRemoveDirCE:
+        return storage::ReportAction::Deleted;
+    default:
+        return storage::ReportAction::Other;
+    }
+}
+
+// The fields of a session-log line "'job','path','result'".
+std::string ResultOf(const std::string& sessionLine)
+{
+    const size_t start = sessionLine.rfind("','");
+    if (start == std::string::npos)
+        return sessionLine;
+    std::string result = sessionLine.substr(start + 3);
+    if (!result.empty() && result.back() == '\'')
+        result.pop_back();
+    return result;
+}
+
+std::string PathOf(const std::string& sessionLine)
+{
+    const size_t first = sessionLine.find("','");
+    const size_t last = sessionLine.rfind("','");
+    if (first == std::string::npos || last <= first)
+        return {};
+    return sessionLine.substr(first + 3, last - first - 3);
+}
 
 void AddPaths(QStringList& lines, const engine::MassDeleteSide& side)
 {
@@ -99,20 +149,27 @@ void RunView::InitProgress(int maximum)
 
 void RunView::SetProgressLabel(const std::string& text)
 {
-    m_widgets.ProgressLabel->setText(ToQ(text));
+    m_stepLabel = ToQ(text);
+    m_widgets.ProgressLabel->setText(m_stepLabel);
 }
 
 void RunView::StepProgress(const std::string& label)
 {
+    m_stepLabel = ToQ(label);
+    if (m_byBytes) {
+        ShowTransferProgress();
+        return;
+    }
     controls::TStreamBar& bar = *m_widgets.RunProgress;
     if (bar.Position() < bar.Max())
         bar.SetPosition(bar.Position() + 1);
-    m_widgets.ProgressLabel->setText(ToQ(label));
+    m_widgets.ProgressLabel->setText(m_stepLabel);
 }
 
 void RunView::SetProgressPosition(int position)
 {
-    m_widgets.RunProgress->SetPosition(position);
+    if (!m_byBytes)
+        m_widgets.RunProgress->SetPosition(position);
 }
 
 void RunView::SetFileProgress(int percent)
@@ -123,11 +180,76 @@ void RunView::SetFileProgress(int percent)
         bar.show();
     else if (percent == 100)
         bar.hide();
+    if (m_byBytes) {
+        m_meter.FileProgress(percent, m_nowMs());
+        ShowTransferProgress();
+    }
 }
 
 void RunView::SetFileLabel(const std::string& text)
 {
-    m_widgets.FileLabel->setText(ToQ(text));
+    m_fileText = ToQ(text);
+    m_widgets.FileLabel->setText(m_fileText);
+}
+
+void RunView::SetProgressTracking(std::function<int64_t()> nowMs,
+                                  std::function<void(const QString&)> shown)
+{
+    m_nowMs = std::move(nowMs);
+    m_progressShown = std::move(shown);
+}
+
+void RunView::TransfersPlanned(uint64_t totalBytes)
+{
+    if (totalBytes == 0 || !m_nowMs)
+        return; // nothing moves: the bar counts the items
+    m_byBytes = true;
+    m_meter.Start(totalBytes, m_nowMs());
+    m_widgets.RunProgress->SetMax(kPerMille);
+    m_widgets.RunProgress->SetPosition(0);
+    ShowTransferProgress();
+}
+
+void RunView::CommandStarted(const std::string&, const engine::TCopyCommand& command, int, int)
+{
+    if (!m_byBytes)
+        return;
+    m_meter.BeginFile(engine::TransferBytes(command), m_nowMs());
+    ShowTransferProgress();
+}
+
+void RunView::CommandFinished(const std::string& jobName, const engine::TCopyCommand& command,
+                              bool succeeded, const std::string& sessionLine)
+{
+    NoteReportItem(jobName, {ReportActionOf(command.Kind), !succeeded, engine::SubjectPath(command),
+                             ResultOf(sessionLine)});
+    if (!m_byBytes)
+        return;
+    m_meter.EndFile(m_nowMs());
+    ShowTransferProgress();
+}
+
+void RunView::ShowTransferProgress()
+{
+    const common::TransferReading reading = m_meter.Read(m_nowMs());
+    controls::TStreamBar& bar = *m_widgets.RunProgress;
+    const int position = reading.RunTotal == 0
+                             ? 0
+                             : static_cast<int>(reading.RunDone * kPerMille / reading.RunTotal);
+    if (position != bar.Position())
+        bar.SetPosition(position);
+    const QString run = ToQ(common::RunReadingText(reading));
+    m_widgets.ProgressLabel->setText(
+        m_stepLabel.isEmpty() ? run : m_stepLabel + QStringLiteral("   ") + run);
+    QString file;
+    if (reading.FileTotal > 0)
+        file = ToQ(common::FileReadingText(reading));
+    m_widgets.FileLabel->setText(m_fileText.isEmpty() || file.isEmpty()
+                                     ? m_fileText + file
+                                     : m_fileText + QStringLiteral("   ") + file);
+    m_widgets.FileProgress->setToolTip(file);
+    if (m_progressShown)
+        m_progressShown(file.isEmpty() ? run : run + u'\n' + file);
 }
 
 void RunView::ClearDetailRows()
@@ -228,8 +350,42 @@ void RunView::StartConversion(engine::ConversionHandOff& handOff)
     m_windows.Conversion->Convert(m_widgets.MainWindow, handOff);
 }
 
+void RunView::RunNotice(const std::string& jobName, const std::string& sessionLine)
+{
+    NoteReportItem(
+        jobName, {storage::ReportAction::Other, false, PathOf(sessionLine), ResultOf(sessionLine)});
+}
+
+void RunView::NoteReportItem(const std::string& jobName, storage::ReportItem item)
+{
+    if (m_reportFolder.empty() || jobName.empty())
+        return;
+    if (m_reports.find(jobName) == m_reports.end())
+        m_reportedJobs.push_back(jobName);
+    m_reports[jobName].Add(std::move(item));
+}
+
+void RunView::SaveReports()
+{
+    const std::string finished = common::GetNowString();
+    for (auto& [job, report] : m_reports) {
+        report.Finished = finished;
+        // A report is a convenience: a failed write leaves the previous one.
+        if (!storage::SaveRunReport(
+                storage::JobFilePath(m_reportFolder, job, storage::kRunReportExtension), report))
+            continue;
+        for (int row = 0; row < m_widgets.JobList->RowCount(); ++row) {
+            if (m_widgets.JobList->Caption(row) == job)
+                m_widgets.JobList->SetReportAvailable(row, true);
+        }
+    }
+}
+
 void RunView::SessionEnded()
 {
+    SaveReports();
+    if (m_progressShown)
+        m_progressShown(QString());
     if (m_ended)
         m_ended();
 }

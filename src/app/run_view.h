@@ -3,11 +3,16 @@
 // view, question before a job, conversion).
 #pragma once
 
+#include "common/transfer_meter.h"
 #include "engine/run_observer.h"
+#include "storage/run_report.h"
 
 #include <QString>
 
 #include <functional>
+#include <map>
+#include <string>
+#include <vector>
 
 class QLabel;
 class QWidget;
@@ -76,7 +81,24 @@ public:
     void DestroyPauseDialog() override;
     bool ConfirmMassDeletion(const engine::MassDeleteFinding& finding) override;
     void StartConversion(engine::ConversionHandOff& handOff) override;
+    void TransfersPlanned(uint64_t totalBytes) override;
+    void CommandStarted(const std::string& jobName, const engine::TCopyCommand& command, int done,
+                        int total) override;
+    void CommandFinished(const std::string& jobName, const engine::TCopyCommand& command,
+                         bool succeeded, const std::string& sessionLine) override;
+    void RunNotice(const std::string& jobName, const std::string& sessionLine) override;
     void SessionEnded() override;
+
+    // Where each executed job's last run report is written when the run ends (the device's
+    // folder, ending with '/'); without it no report is kept.
+    void SetReportFolder(std::string deviceFolder) { m_reportFolder = std::move(deviceFolder); }
+    // The jobs whose reports this run wrote, in the order they ran.
+    const std::vector<std::string>& ReportedJobs() const { return m_reportedJobs; }
+
+    // The clock of the speed and the time left (milliseconds, steady), and where the run's
+    // progress goes besides the window (the tray icon's tip).
+    void SetProgressTracking(std::function<int64_t()> nowMs,
+                             std::function<void(const QString&)> shown);
 
 private:
     RunWidgets m_widgets;
@@ -86,6 +108,20 @@ private:
     std::function<void()> m_ended;
     bool m_automatic = false;
     std::function<void(const QString&)> m_massDeleteSkipped;
+
+    void ShowTransferProgress();
+    void NoteReportItem(const std::string& jobName, storage::ReportItem item);
+    void SaveReports();
+    // The run bar counts per mille of the planned bytes once the plan named them.
+    bool m_byBytes = false;
+    common::TransferMeter m_meter;
+    QString m_stepLabel;
+    QString m_fileText;
+    std::function<int64_t()> m_nowMs;
+    std::string m_reportFolder;
+    std::map<std::string, storage::JobRunReport> m_reports;
+    std::vector<std::string> m_reportedJobs;
+    std::function<void(const QString&)> m_progressShown;
 };
 
 } // namespace tervane::app

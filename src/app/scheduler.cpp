@@ -48,11 +48,11 @@ QString RemainingTimeText(int remainingSec)
     const int minutes = remainingSec % kSecondsPerHour / kSecondsPerMinute;
     const int seconds = remainingSec % kSecondsPerMinute;
     if (hours > 0)
-        text += QString::number(hours) + QStringLiteral("h ");
+        text += QString::number(hours) + Scheduler::tr("h ");
     if (minutes > 0)
-        text += QString::number(minutes) + QStringLiteral("m ");
+        text += QString::number(minutes) + Scheduler::tr("m ");
     if (seconds > 0 && remainingSec < kShowSecondsBelowSec)
-        text += QString::number(seconds) + QStringLiteral("s ");
+        text += QString::number(seconds) + Scheduler::tr("s ");
     return text;
 }
 
@@ -116,9 +116,9 @@ void Scheduler::BeginCountdown()
 
     QLabel& progress = *m_setup.Widgets->ProgressLabel;
     m_savedProgressText = progress.text();
-    m_savedProgressColour = LabelColour(progress);
+    m_savedProgressLook = LabelLook(progress);
     progress.setText(Msg(kMsgSyncSoon));
-    SetLabelColour(progress, Qt::red);
+    SetTextLook(progress, TextLook::Warning);
     m_host.ShowBalloon(kMsgSyncSoon, true);
 
     m_host.SetRunningState(true);
@@ -136,8 +136,7 @@ void Scheduler::CountdownTick()
     ShowStatusPicture(*m_setup.Widgets->StatusPicture, kStatusConnected);
     QLabel& progress = *m_setup.Widgets->ProgressLabel;
     progress.setText(m_savedProgressText);
-    SetLabelColour(progress,
-                   m_savedProgressColour.isValid() ? m_savedProgressColour : QColor(Qt::black));
+    SetTextLook(progress, m_savedProgressLook);
     if (m_countdownCancelled) {
         m_host.SetRunningState(false);
         return;

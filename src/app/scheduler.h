@@ -3,6 +3,8 @@
 // (a job-list reload asked for from outside).
 #pragma once
 
+#include "app/status_look.h"
+
 #include <QColor>
 #include <QObject>
 #include <QString>
@@ -112,7 +114,7 @@ private:
     int64_t m_countdownBase = 0;
     bool m_countdownCancelled = false;
     QString m_savedProgressText;
-    QColor m_savedProgressColour;
+    TextLook m_savedProgressLook = TextLook::Normal;
     bool m_reloadPending = false;
 };
 

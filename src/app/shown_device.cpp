@@ -4,8 +4,11 @@
 #include "app/message_boxes.h"
 #include "app/message_text.h"
 #include "storage/job_folder.h"
+#include "storage/run_report.h"
 
 #include <QLabel>
+
+#include <filesystem>
 
 namespace tervane::app {
 
@@ -58,6 +61,10 @@ bool ShownDevice::Load(const std::string& deviceName)
                          BoxIcon::None, BoxButtons::Ok);
     }
     m_jobList.SetJobs(jobs);
+    for (int row = 0; row < m_jobList.RowCount(); ++row)
+        m_jobList.SetReportAvailable(
+            row, std::filesystem::exists(storage::JobFilePath(
+                     Folder(), m_jobList.Caption(row), storage::kRunReportExtension)));
     RecomputeAnyPeriodicJob();
     Q_EMIT jobsListed();
     return true;

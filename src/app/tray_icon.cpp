@@ -39,6 +39,8 @@ TrayIcon::TrayIcon(TMainForm& form, std::function<bool()> available)
                 if (reason == QSystemTrayIcon::DoubleClick)
                     ShowWindow();
             });
+    // The balloon at a run's end leads to its report.
+    connect(m_icon, &QSystemTrayIcon::messageClicked, &form, &TMainForm::ShowLastRunReport);
     // Exit waits, like every menu, while a run or its countdown goes on.
     connect(&form, &TMainForm::runningStateChanged, this,
             [this](bool running) { m_exit->setEnabled(m_reacting && !running); });
@@ -129,6 +131,11 @@ bool TrayIcon::eventFilter(QObject* watched, QEvent* event)
         QMetaObject::invokeMethod(&m_form, &QWidget::hide, Qt::QueuedConnection);
     }
     return QObject::eventFilter(watched, event);
+}
+
+void TrayIcon::SetProgressTip(const QString& text)
+{
+    m_icon->setToolTip(text.isEmpty() ? ProgramCaption() : ProgramCaption() + u'\n' + text);
 }
 
 } // namespace tervane::app

@@ -34,6 +34,7 @@ public:
     void SetTrayState(TrayState state) override;
     void ShowBalloon(const QString& title, const QString& text, BalloonIcon icon,
                      int seconds) override;
+    void SetProgressTip(const QString& text) override;
 
     // At the end request the icon stops reacting to the user.
     void StopReacting();

@@ -41,6 +41,7 @@ inline constexpr const char* kIconRunAll = "view-refresh";
 inline constexpr const char* kIconRunSelected = "media-playback-start";
 inline constexpr const char* kIconStop = "process-stop";
 inline constexpr const char* kIconOptions = "preferences-system";
+inline constexpr const char* kIconAdd = "list-add";
 QIcon ToolbarIcon(const char* themeName);
 
 QIcon ProgramIcon();

@@ -105,17 +105,16 @@ void TAboutBox::showEvent(QShowEvent* event)
 void TAboutBox::Refresh()
 {
     const QString version = FourPartVersion(m_sources.ProgramVersion);
-    m_version->setText(QStringLiteral("Version ") +
-                       (version.isEmpty() ? QStringLiteral("(unknown)") : version));
+    m_version->setText(tr("Version ") + (version.isEmpty() ? tr("(unknown)") : version));
     QString rapiVersion = LibraryFileVersion(m_sources.RapiLibraryPath);
     // The simulated device is built with the program and carries its version.
     if (rapiVersion.isEmpty() && QFileInfo(ToQ(m_sources.RapiLibraryPath)).absolutePath() ==
                                      QFileInfo(m_sources.ProgramFile).absolutePath())
         rapiVersion = version;
-    m_rapi->setText(QStringLiteral("Rapi(ActiveSync) Version : ") + rapiVersion);
-    m_deviceVersion->setText(QStringLiteral("WindowsCE Version : "));
-    m_deviceType->setText(QStringLiteral("DeviceType : "));
-    m_oem->setText(QStringLiteral("OEM Info : "));
+    m_rapi->setText(tr("Rapi(ActiveSync) Version : ") + rapiVersion);
+    m_deviceVersion->setText(tr("WindowsCE Version : "));
+    m_deviceType->setText(tr("DeviceType : "));
+    m_oem->setText(tr("OEM Info : "));
     ReadDevice();
     const QFileInfo program(m_sources.ProgramFile);
     m_comment->setText(program.exists()

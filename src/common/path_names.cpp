@@ -4,6 +4,7 @@
 #include "common/text_utils.h"
 
 #include <algorithm>
+#include <string_view>
 
 namespace tervane::common {
 
@@ -142,6 +143,34 @@ bool IsSinglePcComponent(const std::string& name)
 bool IsSingleDeviceComponent(const std::string& name)
 {
     return IsSingleComponent(name, kDeviceSeparator);
+}
+
+bool DeviceCanHoldName(const std::string& name)
+{
+    if (!IsSingleDeviceComponent(name))
+        return false;
+    for (const char c : name) {
+        if (static_cast<unsigned char>(c) < 0x20 ||
+            std::string_view("/:*?\"<>|").find(c) != std::string_view::npos)
+            return false;
+    }
+    return true;
+}
+
+bool DeviceCanHoldPath(const std::string& path)
+{
+    if (path.empty() || path[0] != kDeviceSeparator)
+        return false;
+    size_t start = 1;
+    while (start < path.size()) {
+        size_t end = path.find(kDeviceSeparator, start);
+        if (end == std::string::npos)
+            end = path.size();
+        if (!DeviceCanHoldName(path.substr(start, end - start)))
+            return false;
+        start = end + 1;
+    }
+    return true;
 }
 
 bool IsSameOrBelowDevicePath(std::string_view path, std::string_view folder)

@@ -39,6 +39,12 @@ std::string ExcludeTrailingDeviceSeparator(const std::string& path);
 bool IsSinglePcComponent(const std::string& name);
 // The same for a device path: not empty, not "." or "..", no '\' and no NUL.
 bool IsSingleDeviceComponent(const std::string& name);
+// A name the device file system can hold: a single device component without the characters it
+// refuses (/ : * ? " < > | and control characters).
+bool DeviceCanHoldName(const std::string& name);
+// A device folder path the device can hold: "\" followed by such names joined by backslashes
+// (a trailing backslash allowed); "\" alone is the device's root.
+bool DeviceCanHoldPath(const std::string& path);
 // True when path is folder or lies below it; both are device paths or relative names
 // (backslashes), ASCII case ignored. The empty folder holds every path.
 bool IsSameOrBelowDevicePath(std::string_view path, std::string_view folder);

@@ -1,5 +1,8 @@
 #include "controls/stream_bar.h"
 
+#include "controls/stream_bar_accessible.h"
+
+#include <QAccessible>
 #include <QPainter>
 #include <QPen>
 #include <QRandomGenerator>
@@ -31,6 +34,12 @@ TStreamBar::TStreamBar(QWidget* parent)
       m_streamColor(m_foreColor),
       m_random(QRandomGenerator::global()->generate())
 {
+    // Screen readers hear the bar as a progress bar with its value.
+    static const bool accessible = [] {
+        QAccessible::installFactory(&StreamBarAccessible::Factory);
+        return true;
+    }();
+    (void)accessible;
     resize(200, 20);
     setAttribute(Qt::WA_OpaquePaintEvent);
     m_timer->setInterval(static_cast<int>(m_interval));
@@ -71,6 +80,10 @@ void TStreamBar::SetPosition(int32_t position)
     m_position = position;
     Paint(false);
     m_previous = m_position;
+    if (QAccessible::isActive()) {
+        QAccessibleValueChangeEvent event(this, m_position);
+        QAccessible::updateAccessibility(&event);
+    }
 }
 
 bool TStreamBar::StreamMode() const

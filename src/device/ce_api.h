@@ -147,10 +147,15 @@ using PFN_TervaneDevicePathToHost = BOOL (*)(const WCHAR* devicePath, char* host
 // The device's last error of the calling thread, which tells an empty folder (no more files)
 // from one whose search failed.
 using PFN_CeGetLastError = DWORD (*)();
+// Optional: a number that changes at every connect of a device, so that a device unplugged and
+// plugged in again between two checks is seen as a new connection. FALSE while none is
+// connected.
+using PFN_TervaneConnectionGeneration = BOOL (*)(uint64_t* generation);
 }
 
 inline constexpr const char* kDevicePathToHostName = "TervaneDevicePathToHost";
 inline constexpr const char* kGetLastErrorName = "CeGetLastError";
+inline constexpr const char* kConnectionGenerationName = "TervaneConnectionGeneration";
 
 constexpr DWORD ERROR_PATH_NOT_FOUND = 3;
 constexpr DWORD ERROR_ACCESS_DENIED = 5;

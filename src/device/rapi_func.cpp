@@ -37,6 +37,7 @@ struct TRapiFunc::Library
 #undef TERVANE_ENTRY_POINTER
     ce::PFN_TervaneDevicePathToHost pathToHost = nullptr;
     ce::PFN_CeGetLastError getLastError = nullptr;
+    ce::PFN_TervaneConnectionGeneration connectionGeneration = nullptr;
 
     explicit Library(void* h) : handle(h) {}
     ~Library()
@@ -57,6 +58,7 @@ struct TRapiFunc::Library
 #undef TERVANE_BIND_ENTRY
         Bind(ce::kDevicePathToHostName, pathToHost);
         Bind(ce::kGetLastErrorName, getLastError);
+        Bind(ce::kConnectionGenerationName, connectionGeneration);
         return nullptr;
     }
 
@@ -206,6 +208,15 @@ std::optional<ce::DWORD> TRapiFunc::CeGetLastError()
     if (!m_library || m_library->getLastError == nullptr)
         return std::nullopt;
     return m_library->getLastError();
+}
+
+std::optional<uint64_t> TRapiFunc::ConnectionGeneration()
+{
+    uint64_t generation = 0;
+    if (!m_library || m_library->connectionGeneration == nullptr ||
+        !m_library->connectionGeneration(&generation))
+        return std::nullopt;
+    return generation;
 }
 
 bool TRapiFunc::DevicePathToHost(const ce::WCHAR* devicePath, std::string& hostPath)

@@ -67,6 +67,9 @@ public:
     // The device's last error after a failed call of this thread; none when the library does
     // not tell.
     std::optional<ce::DWORD> CeGetLastError();
+    // The connected device's connection generation; none when no device is connected or the
+    // library does not tell.
+    std::optional<uint64_t> ConnectionGeneration();
 
     // The host folder behind a device path, when the library is a simulated device; false
     // otherwise.

@@ -117,6 +117,7 @@ TDetailViewForm::TDetailViewForm(QWidget* parent)
 
     m_lvTarget = new QTreeWidget(this);
     m_lvTarget->setObjectName(QStringLiteral("lvTarget"));
+    m_lvTarget->setAccessibleName(windowTitle());
     m_lvTarget->setColumnCount(kColumnCount);
     m_lvTarget->setHeaderLabels({tr("작업 이름"), tr("파일"), tr("폴더"), tr("적용")});
     m_lvTarget->setRootIsDecorated(false);

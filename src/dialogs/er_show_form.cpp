@@ -50,6 +50,8 @@ TErShowForm::TErShowForm(storage::IniFile* settings, QWidget* parent)
 
     m_mmLog = new QPlainTextEdit(this);
     m_mmLog->setObjectName(QStringLiteral("mmLog"));
+    // Read with the line above it, which names the job.
+    m_lbJobStatus->setBuddy(m_mmLog);
     m_mmLog->setReadOnly(true);
     // Long paths stay on one line each; the window scrolls sideways instead.
     m_mmLog->setLineWrapMode(QPlainTextEdit::NoWrap);

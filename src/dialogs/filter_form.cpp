@@ -57,6 +57,7 @@ TFilterForm::TFilterForm(QWidget* parent)
 {
     setObjectName(QStringLiteral("FilterForm"));
     m_list = new QListWidget(this);
+    m_list->setAccessibleName(tr("Conversion filters"));
     m_list->setUniformItemSizes(true);
     m_list->setItemDelegate(new ChoiceDelegate(m_list));
     auto* layout = new QVBoxLayout(this);

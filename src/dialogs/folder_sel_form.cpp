@@ -1,5 +1,6 @@
 #include "dialogs/folder_sel_form.h"
 
+#include "common/path_names.h"
 #include "common/text_utils.h"
 #include "device/device_fs.h"
 #include "device/device_tree.h"
@@ -31,6 +32,7 @@ namespace {
 constexpr int kMsgNotConnected = 1000;
 constexpr int kMsgMobileDevice = 1015;
 constexpr int kMsgDeleteFolder = 1110;
+constexpr int kMsgInvalidFilename = 1068;
 constexpr int kMsgCreateFailed = 1204;
 constexpr int kMsgDeleteFailed = 1209;
 constexpr int kMsgRenameFailed = 1218;
@@ -63,6 +65,7 @@ TFolderSelForm::TFolderSelForm(device::TRapiFunc& rapi, DialogPrompts& prompts, 
     m_label = new QLabel(tr("Ce 폴더"), this);
     m_treeView = new QTreeWidget(this);
     m_treeView->setObjectName(QStringLiteral("TreeView"));
+    m_label->setBuddy(m_treeView);
     m_treeView->setColumnCount(1);
     m_treeView->header()->hide();
     m_treeView->setIndentation(kIndent);
@@ -415,7 +418,7 @@ void TFolderSelForm::CreateFolder()
         return nullptr;
     };
     const auto taken = [&existing](const QString& name) { return existing(name) != nullptr; };
-    const QString base = QStringLiteral("New Folder");
+    const QString base = tr("New Folder");
     QString name = base;
     for (int n = 1; taken(name); ++n)
         name = base + QStringLiteral(" (%1)").arg(n);
@@ -424,8 +427,11 @@ void TFolderSelForm::CreateFolder()
         name.isEmpty())
         return;
     const QString path = JoinDevicePath(FullPath(parent), name);
-    if (!device::IsSingleDeviceName(ToUtf8(name)) ||
-        !engine::CeForceDirectories(ToUtf8(path), m_rapi)) {
+    if (!common::DeviceCanHoldName(ToUtf8(name))) {
+        ShowError(Msg(kMsgInvalidFilename));
+        return;
+    }
+    if (!engine::CeForceDirectories(ToUtf8(path), m_rapi)) {
         ShowError(FormatMsg(kMsgCreateFailed, {path}));
         return;
     }
@@ -483,8 +489,12 @@ void TFolderSelForm::FinishRename(QTreeWidgetItem* node, const QString& newName)
     const QString parentPath = FullPath(node->parent());
     const QString from = JoinDevicePath(parentPath, oldName);
     const QString to = JoinDevicePath(parentPath, newName);
-    if (device::IsSingleDeviceName(ToUtf8(newName)) &&
-        device::DeviceMoveFile(m_rapi, ToUtf8(from), ToUtf8(to))) {
+    if (!common::DeviceCanHoldName(ToUtf8(newName))) {
+        node->setText(0, oldName);
+        ShowError(Msg(kMsgInvalidFilename));
+        return;
+    }
+    if (device::DeviceMoveFile(m_rapi, ToUtf8(from), ToUtf8(to))) {
         node->setText(0, newName);
         SetRenameMode(false);
         // The chosen path follows the new name.

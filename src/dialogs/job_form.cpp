@@ -1,5 +1,6 @@
 #include "dialogs/job_form.h"
 
+#include "common/path_names.h"
 #include "controls/enable_group_box.h"
 #include "device/rapi_func.h"
 #include "dialogs/convert_list.h"
@@ -18,6 +19,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -147,6 +149,21 @@ QWidget* ListWithButtons(QListWidget* list, QPushButton* add, QPushButton* edit,
     return box;
 }
 
+// A label that names its input for screen readers and moves the focus to it.
+QLabel* BuddyLabel(const QString& text, QWidget* buddy, QWidget* parent)
+{
+    auto* label = new QLabel(text, parent);
+    label->setBuddy(buddy);
+    return label;
+}
+
+// A button whose caption ("..") says nothing: its name is read and shown as its tip.
+void NameButton(QPushButton& button, const QString& name)
+{
+    button.setAccessibleName(name);
+    button.setToolTip(name);
+}
+
 } // namespace
 
 TJobForm::TJobForm(DialogPrompts& prompts, device::TRapiFunc* rapi,
@@ -177,10 +194,12 @@ void TJobForm::BuildUi()
     m_edPCFolder->setObjectName(QStringLiteral("edPCFolder"));
     m_btGetPCFolder = SmallButton(QStringLiteral(".."), mainTab);
     m_btGetPCFolder->setObjectName(QStringLiteral("btGetPCFolder"));
+    NameButton(*m_btGetPCFolder, tr("Choose the PC folder"));
     m_edMobileFolder = new QLineEdit(mainTab);
     m_edMobileFolder->setObjectName(QStringLiteral("edMobileFolder"));
     m_btGetCeFolder = SmallButton(QStringLiteral(".."), mainTab);
     m_btGetCeFolder->setObjectName(QStringLiteral("btGetCeFolder"));
+    NameButton(*m_btGetCeFolder, tr("Choose the device folder"));
     m_lbTargetFiles = new QListWidget(mainTab);
     m_lbTargetFiles->setObjectName(QStringLiteral("lbTargetFiles"));
     m_lbTargetFiles->addItems({QStringLiteral("*.*"), QStringLiteral("*")});
@@ -190,15 +209,16 @@ void TJobForm::BuildUi()
     m_cbRetrieveSubdir = new QCheckBox(tr("서브 폴더 회복"), mainTab);
     m_cbRetrieveSubdir->setObjectName(QStringLiteral("cbRetrieveSubdir"));
     m_cbRetrieveSubdir->setChecked(true);
-    mainLayout->addWidget(new QLabel(tr("작업 이름"), mainTab), 0, 0, 1, 2);
+    mainLayout->addWidget(BuddyLabel(tr("작업 이름"), m_edName, mainTab), 0, 0, 1, 2);
     mainLayout->addWidget(m_edName, 1, 0);
-    mainLayout->addWidget(new QLabel(tr("PC 폴더"), mainTab), 2, 0, 1, 2);
+    mainLayout->addWidget(BuddyLabel(tr("PC 폴더"), m_edPCFolder, mainTab), 2, 0, 1, 2);
     mainLayout->addWidget(m_edPCFolder, 3, 0);
     mainLayout->addWidget(m_btGetPCFolder, 3, 1);
-    mainLayout->addWidget(new QLabel(tr("PDA 폴더"), mainTab), 4, 0, 1, 2);
+    mainLayout->addWidget(BuddyLabel(tr("PDA 폴더"), m_edMobileFolder, mainTab), 4, 0, 1, 2);
     mainLayout->addWidget(m_edMobileFolder, 5, 0);
     mainLayout->addWidget(m_btGetCeFolder, 5, 1);
-    mainLayout->addWidget(new QLabel(tr("대상파일 (Can use Wild Card)"), mainTab), 6, 0, 1, 2);
+    mainLayout->addWidget(BuddyLabel(tr("대상파일 (Can use Wild Card)"), m_lbTargetFiles, mainTab),
+                          6, 0, 1, 2);
     mainLayout->addWidget(ListWithButtons(m_lbTargetFiles, btAddTargetFile, btEditTargetFiles,
                                           btDeleteTargeFile, mainTab),
                           7, 0, 1, 2);
@@ -210,9 +230,9 @@ void TJobForm::BuildUi()
     auto* actionTab = new QWidget;
     auto* actionLayout = new QVBoxLayout(actionTab);
     actionLayout->setContentsMargins(kEdgeMargin, kEdgeMargin, kEdgeMargin, kEdgeMargin);
-    actionLayout->addWidget(new QLabel(tr("Path Type"), actionTab));
     m_cbPath = new QComboBox(actionTab);
     m_cbPath->setObjectName(QStringLiteral("cbPath"));
+    actionLayout->addWidget(BuddyLabel(tr("Path Type"), m_cbPath, actionTab));
     m_cbPath->setIconSize(QSize(32, 16));
     const QStringList directions = Lines(kMsgDirections);
     for (int i = 0; i < 3; ++i)
@@ -260,6 +280,7 @@ void TJobForm::BuildUi()
     auto* fileGroup = new QGroupBox(tr(" 예외시킬 파일 (Can use Wildcard.) "), exceptTab);
     m_lbException = new QListWidget(fileGroup);
     m_lbException->setObjectName(QStringLiteral("lbException"));
+    m_lbException->setAccessibleName(fileGroup->title().trimmed());
     auto* btAddExceptFile = SmallButton(tr("추가"), fileGroup);
     auto* btEditExceptFile = SmallButton(tr("편집"), fileGroup);
     auto* btDeleteExceptFile = SmallButton(tr("삭제"), fileGroup);
@@ -269,6 +290,7 @@ void TJobForm::BuildUi()
     auto* dirGroup = new QGroupBox(tr(" 예외 폴더 (Cannot  use Wildcard.) "), exceptTab);
     m_lbExceptFolder = new QListWidget(dirGroup);
     m_lbExceptFolder->setObjectName(QStringLiteral("lbExceptFolder"));
+    m_lbExceptFolder->setAccessibleName(dirGroup->title().trimmed());
     auto* btAddExceptDir = SmallButton(tr("추가"), dirGroup);
     auto* btEdtiExceptDir = SmallButton(tr("편집"), dirGroup);
     auto* btDeleteExceptDir = SmallButton(tr("삭제"), dirGroup);
@@ -295,9 +317,11 @@ void TJobForm::BuildUi()
     m_edVertialRecycleFolder = new QLineEdit(ceGroup);
     m_edVertialRecycleFolder->setObjectName(QStringLiteral("edVertialRecycleFolder"));
     m_edVertialRecycleFolder->setEnabled(false);
+    m_edVertialRecycleFolder->setAccessibleName(tr("Recycle folder on the device"));
     m_btGetCeFolder2 = SmallButton(QStringLiteral(".."), ceGroup);
     m_btGetCeFolder2->setObjectName(QStringLiteral("btGetCeFolder2"));
     m_btGetCeFolder2->setEnabled(false);
+    NameButton(*m_btGetCeFolder2, tr("Choose the recycle folder on the device"));
     auto* ceLayout = new QGridLayout(ceGroup);
     ceLayout->addWidget(m_cbCeRecycle, 0, 0, 1, 2);
     ceLayout->addWidget(m_edVertialRecycleFolder, 1, 0);
@@ -315,6 +339,7 @@ void TJobForm::BuildUi()
     m_convertPanel = new controls::TEnableGroupBox(convertTab);
     m_convertPanel->setFlat(true);
     m_filterView1 = new ConvertListView(m_convertPanel);
+    m_filterView1->setAccessibleName(tr("Conversion per file type"));
     m_btEdit1 = SmallButton(tr("편집"), m_convertPanel);
     m_btEdit1->setObjectName(QStringLiteral("btEdit1"));
     m_cbControlMessage =
@@ -399,7 +424,7 @@ void TJobForm::SetPlace(int x, int y)
         place.setX(kOffscreenEdge);
     if (place.y() < 1)
         place.setY(kOffscreenEdge);
-    move(place);
+    setGeometry(QRect(place, size()));
 }
 
 QGroupBox* TJobForm::OnewayGroup() const
@@ -642,7 +667,7 @@ int32_t TJobForm::OnewayMode() const
 void TJobForm::done(int result)
 {
     m_filterForm->hide();
-    if (result == QDialog::Accepted && (!CheckInput() || !SaveJob()))
+    if (result == QDialog::Accepted && (!CheckInput() || !PcFolderReady() || !SaveJob()))
         return;
     QDialog::done(result);
 }
@@ -670,6 +695,11 @@ bool TJobForm::CheckInput()
         return refuse(FormatMsg(kMsgFolderMissing, {QStringLiteral("PC")}));
     if (m_edMobileFolder->text().isEmpty())
         return refuse(FormatMsg(kMsgFolderMissing, {QStringLiteral("CE")}));
+    // The device refuses such names; the folder browser says so with the same message.
+    if (!common::DeviceCanHoldPath(ToUtf8(m_edMobileFolder->text())) ||
+        (m_cbCeRecycle->isChecked() && !m_edVertialRecycleFolder->text().isEmpty() &&
+         !common::DeviceCanHoldPath(ToUtf8(m_edVertialRecycleFolder->text()))))
+        return refuse(Msg(kMsgInvalidFilename));
     for (const QString& pattern : Items(*m_lbTargetFiles)) {
         if (pattern.contains(u'\\'))
             return refuse(Msg(kMsgInvalidFilename));
@@ -687,16 +717,23 @@ bool TJobForm::CheckInput()
                                   : tooLong;
         return refuse(FormatMsg(kMsgTooLongToStore, {shown}));
     }
-    if (m_editMode && renamed &&
-        storage::RenameJobFiles(m_deviceFolder, m_originalName, name) !=
-            storage::RenameJobResult::Ok)
-        return refuse(Msg(kMsgRenameFailed));
-    if (m_editMode && renamed) {
-        // The job now lives under its new name, whatever happens next.
-        m_originalName = name;
-        m_filtersJob = name;
-    }
     return true;
+}
+
+bool TJobForm::PcFolderReady()
+{
+    const QString folder = m_edPCFolder->text();
+    if (QFileInfo(folder).isDir())
+        return true;
+    if (m_prompts.Message(this, tr("Information"),
+                          tr("The folder %1 does not exist. Create it?").arg(folder),
+                          PromptIcon::Question, PromptButtons::OkCancel) != PromptAnswer::Ok)
+        return false;
+    if (QFileInfo(folder).isAbsolute() && QDir().mkpath(folder))
+        return true;
+    m_prompts.Message(this, tr("Error"), tr("The folder %1 could not be created.").arg(folder),
+                      PromptIcon::Error);
+    return false;
 }
 
 QString TJobForm::FirstEntryTooLongToStore() const
@@ -749,10 +786,20 @@ bool TJobForm::SaveJob()
         settings.Filters = m_storedFilters.Filters;
     }
 
+    // A renamed job moves its files first, so that its record and status go with it; a save
+    // that fails then moves them back: the job is renamed and saved, or left as it was.
+    const bool renamed = m_editMode && !storage::SameJobName(name, m_originalName);
+    if (renamed && storage::RenameJobFiles(m_deviceFolder, m_originalName, name) !=
+                       storage::RenameJobResult::Ok) {
+        m_prompts.Message(this, QString(), Msg(kMsgRenameFailed), PromptIcon::None);
+        return false;
+    }
     try {
         storage::IniFile file(JobFilePath(name));
         storage::SaveJobSettings(file, settings);
     } catch (const storage::IniWriteError& error) {
+        if (renamed)
+            storage::RenameJobFiles(m_deviceFolder, name, m_originalName);
         m_prompts.Message(this, tr("Error"), FromUtf8(error.what()), PromptIcon::Error);
         return false;
     }

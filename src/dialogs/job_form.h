@@ -71,7 +71,9 @@ public:
     // Places the dialog at a stored top-left corner, pulled back inside the desktop; an edge
     // below 1 becomes 300.
     void SetPlace(int x, int y);
-    QPoint Place() const { return pos(); }
+    // The client area's corner: the frame's size is known only once a window manager has
+    // drawn it, and a place read and set in different terms moves the dialog at every start.
+    QPoint Place() const { return geometry().topLeft(); }
 
     // Prepares the dialog for a new job at list row jobIndex (then exec()).
     void PrepareNewJob(int jobIndex);
@@ -80,12 +82,14 @@ public:
 
     // Fills the dialog from the job file of name in the device folder.
     void LoadJob(const std::string& name);
-    // Checks the entries, showing the first failure's message; on a rename of an existing job
-    // moves its last record and error log. False keeps the dialog open.
+    // Checks the entries, showing the first failure's message; changes no file. False keeps
+    // the dialog open.
     bool CheckInput();
-    // Writes the job file (renaming it when the name changed). False when it could not be
-    // written (the user has been told).
+    // Writes the job file; a renamed job's files move with it, and back again when the save
+    // fails. False when it could not be written (the user has been told).
     bool SaveJob();
+    // True when the PC folder exists, or the user let the editor create it.
+    bool PcFolderReady();
 
     // Read back after OK. JobName is the name of the job's file: a change of letter case only
     // does not rename the job.

@@ -40,6 +40,7 @@ TOneLineEditForm::TOneLineEditForm(DialogPrompts& prompts, const QString& captio
     KeepDialogLook(*this);
     m_edit1 = new QLineEdit(text, this);
     m_edit1->setObjectName(QStringLiteral("Edit1"));
+    m_edit1->setAccessibleName(caption);
     // The proposal is chosen, so that typing replaces it.
     m_edit1->selectAll();
     m_edit1->setFocus();

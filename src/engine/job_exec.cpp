@@ -11,6 +11,7 @@
 #include "engine/pc_listings.h"
 #include "engine/planner.h"
 #include "engine/run_observer.h"
+#include "engine/transfer_bytes.h"
 #include "storage/error_log.h"
 #include "storage/ini_file.h"
 #include "storage/job_folder.h"
@@ -198,10 +199,12 @@ bool TJobExec::PlanJobs()
     for (const auto& [row, job] : m_jobs)
         m_totalCommands += static_cast<int>(job.Commands.size());
     m_progressPosition = 0;
-    if (m_totalCommands > 0)
+    if (m_totalCommands > 0) {
         m_observer.InitProgress(static_cast<int>(m_jobs.size()) + m_totalCommands);
-    else
+        m_observer.TransfersPlanned(PlannedTransferBytes(m_jobs));
+    } else {
         m_observer.SetProgressLabel(common::GetStr(kMsgSavingRecord));
+    }
     for (auto& [row, job] : m_jobs)
         SortPlan(job.Commands);
     return true;
@@ -295,6 +298,13 @@ bool TJobExec::PlanJob(TJobInfo& job)
 void TJobExec::StopJob()
 {
     SetJobStatus(m_currentRow, common::GetStr(kMsgStopped) + Now());
+    // What the window showed stays after the run, and the items that failed before the stop
+    // reach the job's error log; the last record is left as it was.
+    if (const auto job = m_jobs.find(m_currentRow); job != m_jobs.end()) {
+        SaveJobStatus(job->second);
+        if (!m_recorder.ErrorLines().empty())
+            SaveErrorLog(job->second);
+    }
     EndSession(true);
 }
 

@@ -496,6 +496,7 @@ private:
         command.PCTime = pcTime;
         command.CePath = common::JoinDevicePath(ceDir, name);
         command.CeTime = entry.LastWriteTime;
+        command.CeSize = entry.Size;
         command.RelName = std::move(key);
         command.Kind = kind;
         Append(std::move(command), isDir ? nullptr : filter);
@@ -571,7 +572,10 @@ private:
         } else if (!FileWanted(name)) {
             return true;
         }
-        if (name.find('\\') != std::string::npos) {
+        // A name the device cannot hold would fail its copy there; a job that only brings files
+        // to the PC never puts it on the device.
+        if (name.find('\\') != std::string::npos ||
+            (m_job.Path != 2 && !common::DeviceCanHoldName(name))) {
             Report(TPlanIssueKind::UnusableName, pcPath);
             return true;
         }

@@ -102,6 +102,8 @@ struct TCopyCommand
     // Both sides changed since the last run: the loser is kept under a conflict name before the
     // winner's copy replaces it.
     bool Conflict = false;
+    // The device file's size as the listing gave it (0 when the plan did not list it).
+    uint64_t CeSize = 0;
 };
 
 struct TRecycleSetting
@@ -127,7 +129,8 @@ struct TProgressReport
 enum class TPlanIssueKind : int32_t
 {
     // A device name that is not a single PC path component ("/" inside, "." or ".."), or a PC
-    // name holding a backslash: never joined into a path. Text: message 1068.
+    // name holding a backslash or a character the device refuses: never joined into a path.
+    // Text: message 1068.
     UnusableName,
     // PC names in one folder that differ only in letter case: the device keeps one of them.
     // Path is the name left out, Other the one that was planned.

@@ -5,6 +5,8 @@ namespace tervane::engine {
 // Most front ends show the run through the status cells and progress bars alone.
 void RunObserver::CommandStarted(const std::string&, const TCopyCommand&, int, int) {}
 
+void RunObserver::TransfersPlanned(uint64_t) {}
+
 bool RunObserver::ConfirmMassDeletion(const MassDeleteFinding&)
 {
     return false;

@@ -9,6 +9,7 @@
 #include "engine/records.h"
 
 #include <atomic>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -79,6 +80,9 @@ public:
 
     // The run's progress bar leaves its streaming mode and counts from 0 to maximum.
     virtual void InitProgress(int maximum) = 0;
+    // Follows InitProgress: the bytes the planned copies, conversions and moves carry
+    // (TransferBytes of each), for front ends that show progress by bytes.
+    virtual void TransfersPlanned(uint64_t totalBytes);
     virtual void SetProgressLabel(const std::string& text) = 0;
     // Position + 1, and the label.
     virtual void StepProgress(const std::string& label) = 0;

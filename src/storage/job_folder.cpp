@@ -4,6 +4,7 @@
 #include "storage/file_lock.h"
 #include "storage/ini_file.h"
 #include "storage/job_names.h"
+#include "storage/run_report.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -23,9 +24,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const char* const kCompanionExtensions[] = {kLastRecordExtension, kErrorLogExtension};
-const char* const kAllExtensions[] = {kJobFileExtension, kLastRecordExtension,
-                                      kErrorLogExtension};
+const char* const kCompanionExtensions[] = {kLastRecordExtension, kErrorLogExtension,
+                                            kRunReportExtension};
+const char* const kAllExtensions[] = {kJobFileExtension, kLastRecordExtension, kErrorLogExtension,
+                                      kRunReportExtension};
 
 bool Exists(const std::string& path)
 {

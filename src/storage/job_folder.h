@@ -1,6 +1,6 @@
 // The job files of one device folder: listing, rename, delete, paste and the saved order. A job
-// is "<name>.jobdat" with its companions "<name>.lastrecord" and "<name>.errorlog"; the three
-// travel together.
+// is "<name>.jobdat" with its companions "<name>.lastrecord", "<name>.errorlog" and
+// "<name>.lastrun"; they travel together.
 #pragma once
 
 #include "storage/job_file.h"

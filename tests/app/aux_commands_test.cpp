@@ -8,6 +8,7 @@
 #include "app/options_dialog.h"
 #include "app/page_viewer.h"
 #include "app/program_settings.h"
+#include "app/session_log_viewer.h"
 #include "app/version_form.h"
 #include "connection_fixture.h"
 
@@ -17,11 +18,12 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
-#include <QTextBrowser>
 #include <QTabWidget>
 #include <QTest>
+#include <QTextBrowser>
 #include <QTimer>
 
 #include <fstream>
@@ -321,9 +323,13 @@ void AuxCommandsTest::withoutADesktopOpenerTheProgramShowsTheLog()
     m_opener.Answer = false;
     m_folders->WriteFile(Form().Data().SessionLogPath(), "[-SessionStart-]\n'Mail','a.txt','ok'\n");
     Form().Actions().LogShow->trigger();
-    PageViewer* viewer = ShownViewer();
+    SessionLogViewer* viewer = nullptr;
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (auto* log = qobject_cast<SessionLogViewer*>(widget); log && log->isVisible())
+            viewer = log;
+    }
     QVERIFY(viewer != nullptr);
-    QVERIFY(viewer->Browser().toPlainText().contains(QStringLiteral("'Mail','a.txt','ok'")));
+    QVERIFY(viewer->Text().toPlainText().contains(QStringLiteral("'Mail','a.txt','ok'")));
     viewer->close();
 }
 

@@ -85,6 +85,10 @@ void CommandLineTest::wordMatching_data()
     QTest::newRow("empty argument") << std::string("") << std::string("end") << false;
     QTest::newRow("first character only") << std::string("/") << std::string("end") << false;
     QTest::newRow("two leading characters") << std::string("--end") << std::string("end") << false;
+    QTest::newRow("bare word, as the README shows") << std::string("res:jp") << std::string("res:jp") << true;
+    QTest::newRow("bare word in capitals") << std::string("RES:ENU") << std::string("res:enu") << true;
+    QTest::newRow("bare word cut short") << std::string("res:j") << std::string("res:jp") << false;
+    QTest::newRow("bare start-up word stays no word") << std::string("end") << std::string("end") << false;
 }
 
 void CommandLineTest::wordMatching()

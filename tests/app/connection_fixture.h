@@ -77,6 +77,7 @@ public:
         Balloons.push_back({title, text, icon});
         LongestBalloon = std::max(LongestBalloon, seconds);
     }
+    void SetProgressTip(const QString& text) override { Tips << text; }
 
     TrayState State() const { return States.empty() ? TrayState::NotConnected : States.back(); }
     QStringList BalloonTexts() const
@@ -90,6 +91,7 @@ public:
     std::vector<TrayState> States;
     std::vector<Balloon> Balloons;
     int LongestBalloon = 0;
+    QStringList Tips;
 };
 
 } // namespace tervane::app::test

@@ -9,6 +9,7 @@
 #include <QAction>
 #include <QLabel>
 #include <QMenu>
+#include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
 
@@ -33,6 +34,7 @@ private Q_SLOTS:
     void startsNotConnected();
     void connectionShowsTheDeviceAndItsJobs();
     void disconnectionGreysTheWindow();
+    void replugBetweenTwoChecksIsANewConnection();
     void balloonsOnlyWhenEnabled();
     void deviceWithoutANameIsNotConnected();
     void nameWaitsKeepTheWindowDrawn();
@@ -147,6 +149,33 @@ void ConnectionMonitorTest::disconnectionGreysTheWindow()
     // A second failed check says nothing more.
     QVERIFY(!Form().ConnectionCheck());
     QCOMPARE(m_tray.Balloons.size(), size_t(1));
+}
+
+void ConnectionMonitorTest::replugBetweenTwoChecksIsANewConnection()
+{
+    WriteJob("Pocket1", "Mail");
+    Form().SetNotificationArea(&m_tray);
+    QVERIFY(m_devices->Connect("Pocket1"));
+    QVERIFY(Form().Initialize());
+    Form().StopClick();
+    QVERIFY(!Form().CountdownTimer().isActive());
+    QSignalSpy changes(&Form(), &TMainForm::connectionChanged);
+    m_tray.Balloons.clear();
+
+    // Nothing changed: the check is quiet.
+    QVERIFY(Form().ConnectionCheck());
+    QCOMPARE(changes.count(), 0);
+
+    QVERIFY(m_devices->Disconnect());
+    QVERIFY(m_devices->Connect("Pocket1"));
+    QVERIFY(Form().ConnectionCheck());
+
+    QCOMPARE(changes.count(), 2);
+    QCOMPARE(changes[0][0].toBool(), false);
+    QCOMPARE(changes[1][0].toBool(), true);
+    QCOMPARE(m_tray.BalloonTexts().first(), QStringLiteral("Pocket1: Connected"));
+    // The automatic run of a connection follows again.
+    QVERIFY(Form().CountdownTimer().isActive());
 }
 
 void ConnectionMonitorTest::balloonsOnlyWhenEnabled()

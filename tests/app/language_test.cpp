@@ -3,13 +3,17 @@
 #include "app/command_line.h"
 #include "app/language.h"
 #include "app/program_translations.h"
+#include "app/scheduler.h"
+#include "app/tray_icon.h"
+#include "app/version_form.h"
 #include "app_test_support.h"
 
 #include <QCheckBox>
 #include <QDialogButtonBox>
-#include <QMenu>
 #include <QFileInfo>
+#include <QLabel>
 #include <QLibraryInfo>
+#include <QMenu>
 #include <QPushButton>
 #include <QTest>
 
@@ -33,6 +37,7 @@ private Q_SLOTS:
     void helpFile();
     void japaneseTranslatesQtsOwnButtons();
     void japaneseTranslatesTheMainWindow();
+    void japaneseLeavesNoEnglishInTheSmallerWindows();
 };
 
 void LanguageTest::choice_data()
@@ -45,6 +50,7 @@ void LanguageTest::choice_data()
     QTest::newRow("an English user") << Words{} << 1033 << 1033 << false;
     QTest::newRow("a Japanese user") << Words{} << 1041 << 1041 << true;
     QTest::newRow("res:jp forces Japanese") << Words{"/res:jp"} << 1033 << 1041 << true;
+    QTest::newRow("bare res:jp forces Japanese") << Words{"res:jp"} << 1033 << 1041 << true;
     QTest::newRow("res:enu forces English") << Words{"/RES:ENU"} << 1041 << 0 << false;
     QTest::newRow("res:enu wins over res:jp") << Words{"/res:jp", "-res:enu"} << 1041 << 0 << false;
 }
@@ -126,6 +132,40 @@ void LanguageTest::japaneseTranslatesTheMainWindow()
     QCOMPARE(form.Actions().JobMenu->title(), QStringLiteral("ジョブ(&J)"));
     QCOMPARE(form.ShutDownCheck().text(), QStringLiteral("同期の終了後にシャットダウンする"));
     QCOMPARE(form.LedPanel().toolTip(), QStringLiteral("定期チェック"));
+}
+
+void LanguageTest::japaneseLeavesNoEnglishInTheSmallerWindows()
+{
+    LanguageChoice japanese;
+    japanese.MessageLanguage = 1041;
+    japanese.JapaneseForms = true;
+    const ProgramTranslations translations(japanese);
+    const TestFolders folders;
+    FormFixture fixture(folders);
+    TMainForm& form = fixture.Form();
+    // The job launcher's menu, the tray menu, the countdown and the version window.
+    QCOMPARE(form.Actions().ShortcutMenu->title(), QStringLiteral("ジョブランチャー(&M)"));
+    TrayIcon tray(form, [] { return false; });
+    QStringList trayTexts;
+    for (const QAction* action : tray.Menu().actions()) {
+        if (!action->isSeparator())
+            trayTexts << action->text();
+    }
+    QCOMPARE(trayTexts,
+             (QStringList{QStringLiteral("ウィンドウを表示(&S)"), QStringLiteral("終了(&X)")}));
+    QCOMPARE(RemainingTimeText(3690), QStringLiteral("1時間 1分 "));
+    VersionSources sources;
+    TAboutBox about(sources, &form);
+    about.show();
+    QCOMPARE(about.windowTitle(), QStringLiteral("バージョン情報"));
+    for (const QLabel* label : about.findChildren<QLabel*>()) {
+        if (label->objectName() == QStringLiteral("lbProductName") || label->text().isEmpty())
+            continue;
+        bool hasJapanese = false;
+        for (const QChar c : label->text())
+            hasJapanese = hasJapanese || c.unicode() >= 0x3000;
+        QVERIFY2(hasJapanese, qPrintable(label->objectName() + u' ' + label->text()));
+    }
 }
 
 QTEST_MAIN(LanguageTest)

@@ -36,6 +36,7 @@ private Q_SLOTS:
     void massDeleteGuardShownFromTheFile_data();
     void massDeleteGuardShownFromTheFile();
     void massDeleteGuardTakenOverAndSaved();
+    void okWritesTheSettingsAtOnce();
 
 private:
     // Opens the options dialog through the window, lets check look at it, and closes it with
@@ -320,6 +321,19 @@ void OptionsTest::massDeleteGuardTakenOverAndSaved()
     QVERIFY(form.SaveSettings());
     const storage::IniFile settings(m_folders->Data + "tervane.ini");
     QCOMPARE(settings.ReadInt("Option", "MassDeleteGuard", -1), 20);
+}
+
+void OptionsTest::okWritesTheSettingsAtOnce()
+{
+    FormFixture fixture(*m_folders);
+    TMainForm& form = fixture.Form();
+    form.LoadSettings();
+    const std::string path = m_folders->Data + "tervane.ini";
+    // Cancel writes nothing; OK writes the file without waiting for the program's end.
+    WithOptions(fixture, false, [](TOptionForm& dialog) { dialog.LogLinesBox().setValue(700); });
+    QCOMPARE(storage::IniFile(path).ReadInt("Option", "MaxLogLines", -1) == 700, false);
+    WithOptions(fixture, true, [](TOptionForm& dialog) { dialog.LogLinesBox().setValue(700); });
+    QCOMPARE(storage::IniFile(path).ReadInt("Option", "MaxLogLines", -1), 700);
 }
 
 QTEST_MAIN(OptionsTest)

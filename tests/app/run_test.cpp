@@ -1,6 +1,7 @@
 // A run through the window against the simulated device: the status cells follow the run, the
 // window goes back to idle, and the files arrive on both sides.
 #include "app/job_list_view.h"
+#include "app/termination_signals.h"
 #include "app_test_support.h"
 #include "controls/stream_bar.h"
 #include "engine/run_lock.h"
@@ -14,6 +15,8 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
+
+#include <csignal>
 
 #include <filesystem>
 #include <fstream>
@@ -111,6 +114,9 @@ private Q_SLOTS:
     void stopWhileAskingEndsTheRun();
     void endRequestWaitsForTheRun();
     void closingTheWindowDuringARunStopsIt();
+    void cutOffRunKeepsItsStatusAfterReconnecting();
+    void sessionEndSignalStopsTheRunAndSaves_data();
+    void sessionEndSignalStopsTheRunAndSaves();
     void shutDownFollowsTheTickedBoxWhileHidden_data();
     void shutDownFollowsTheTickedBoxWhileHidden();
 
@@ -339,6 +345,72 @@ void RunTest::closingTheWindowDuringARunStopsIt()
     // The worker is waiting for the answer; the window must not wait for it forever.
     fixture.DestroyForm();
     QVERIFY(!std::filesystem::exists(m_deviceRoot + "/Ask/a.txt"));
+}
+
+void RunTest::cutOffRunKeepsItsStatusAfterReconnecting()
+{
+    const std::string pc = m_folders->Path("pc/big");
+    Write(pc + "/a.bin", std::string(64 * 1024, 'a'));
+    std::filesystem::create_directories(m_deviceRoot + "/Big");
+    m_folders->WriteJob("Pocket", "Big", 0, storage::kPathPcToCe, pc, "\\Big");
+    storage::IniFile(m_folders->DeviceFolder("Pocket") + "/Big.jobdat")
+        .WriteStr("JobData", "LastStatus", "Complete 01/01/27 10:00:00");
+    // The simulated device reads its faults when the window binds it.
+    struct Fault
+    {
+        Fault() { ::setenv("TERVANE_DEVSIM_DISCONNECT_AFTER_BYTES", "10000", 1); }
+        ~Fault() { ::unsetenv("TERVANE_DEVSIM_DISCONNECT_AFTER_BYTES"); }
+    } fault;
+    FormFixture fixture(*m_folders);
+    fixture.RegistryWithoutValues();
+    TMainForm& form = fixture.Form();
+    QVERIFY(form.Initialize());
+    CancelCountdown(form);
+
+    QSignalSpy ended(&form, &TMainForm::runEnded);
+    QVERIFY(form.StartRun(1));
+    QVERIFY(ended.wait(kRunTimeoutMs));
+    const QString stopped = QString::fromStdString(common::GetStr(1025));
+    QVERIFY(form.JobList().CellText(0, kColumnStatus).startsWith(stopped));
+
+    // Plugged in again, the list is read from the files: it still says what the user saw.
+    QVERIFY(DevSim("connect Pocket"));
+    form.ReloadCurrentDevice();
+    QVERIFY2(form.JobList().CellText(0, kColumnStatus).startsWith(stopped),
+             qPrintable(form.JobList().CellText(0, kColumnStatus)));
+    std::ifstream errorLog(m_folders->DeviceFolder("Pocket") + "/Big.errorlog");
+    const std::string lines((std::istreambuf_iterator<char>(errorLog)), {});
+    QVERIFY2(lines.find("a.bin") != std::string::npos, lines.c_str());
+}
+
+void RunTest::sessionEndSignalStopsTheRunAndSaves_data()
+{
+    QTest::addColumn<int>("signalNumber");
+    QTest::newRow("logout or shutdown") << SIGTERM;
+    QTest::newRow("terminal closed") << SIGHUP;
+}
+
+void RunTest::sessionEndSignalStopsTheRunAndSaves()
+{
+    QFETCH(int, signalNumber);
+    FormFixture fixture(*m_folders);
+    FakePause pause;
+    StartAskingRun(fixture, pause);
+    TMainForm& form = fixture.Form();
+    TerminationSignals endSignals;
+    QVERIFY(endSignals.Installed());
+    QObject::connect(&endSignals, &TerminationSignals::received, &form, &TMainForm::EndForSignal);
+    QSignalSpy ended(&form, &TMainForm::runEnded);
+    const std::string settingsPath = m_folders->Data + "tervane.ini";
+    std::filesystem::remove(settingsPath);
+
+    QCOMPARE(::raise(signalNumber), 0);
+    // The run stops at its question instead of copying; then the program saves and closes.
+    QVERIFY(ended.wait(kRunTimeoutMs));
+    QVERIFY(!std::filesystem::exists(m_deviceRoot + "/Ask/a.txt"));
+    QVERIFY(form.Closing());
+    const storage::IniFile settings(settingsPath);
+    QCOMPARE(settings.ReadStr("LastRecord", "LastDeviceName", ""), std::string("Pocket"));
 }
 
 void RunTest::shutDownFollowsTheTickedBoxWhileHidden_data()

@@ -164,6 +164,30 @@ TEST(Components, SingleComponentRules)
     EXPECT_TRUE(IsSinglePcComponent("...")); // only the two special names are refused
 }
 
+struct DeviceNameRow
+{
+    const char* Text;
+    bool Name;
+    bool Path;
+};
+
+const DeviceNameRow kDeviceNameRows[] = {
+    {"Docs", true, false},       {"My Files", true, false},      {"a:b*", false, false},
+    {"what?", false, false},     {"a\"b", false, false},         {"a|b", false, false},
+    {"a<b>", false, false},      {"a/b", false, false},          {"tab\tname", false, false},
+    {"\\", false, true},         {"\\Docs", false, true},        {"\\Docs\\Sub", false, true},
+    {"\\Docs\\", false, true},   {"\\Docs\\a:b*", false, false}, {"\\Docs\\\\Sub", false, false},
+    {"\\..\\Sub", false, false}, {"Docs\\Sub", false, false},    {"", false, false},
+};
+
+TEST(Components, WhatTheDeviceCanHold)
+{
+    for (const DeviceNameRow& row : kDeviceNameRows) {
+        EXPECT_EQ(DeviceCanHoldName(row.Text), row.Name) << row.Text;
+        EXPECT_EQ(DeviceCanHoldPath(row.Text), row.Path) << row.Text;
+    }
+}
+
 TEST(Components, SameOrBelowADeviceFolder)
 {
     EXPECT_TRUE(IsSameOrBelowDevicePath("\\Docs", "\\docs"));

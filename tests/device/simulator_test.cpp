@@ -117,6 +117,20 @@ TEST_F(SimulatorTest, ConnectionFollowsPlugAndUnplugWithoutStartingAgain)
     EXPECT_TRUE(notifier.shown.empty());
 }
 
+TEST_F(SimulatorTest, EveryConnectHasANewGeneration)
+{
+    EXPECT_FALSE(rapi().ConnectionGeneration().has_value());
+    ASSERT_EQ(Devsim({"connect", "pda"}), 0);
+    const std::optional<uint64_t> first = rapi().ConnectionGeneration();
+    ASSERT_TRUE(first.has_value());
+    EXPECT_EQ(rapi().ConnectionGeneration(), first);
+    ASSERT_EQ(Devsim({"disconnect"}), 0);
+    ASSERT_EQ(Devsim({"connect", "pda"}), 0);
+    const std::optional<uint64_t> second = rapi().ConnectionGeneration();
+    ASSERT_TRUE(second.has_value());
+    EXPECT_NE(*second, *first);
+}
+
 TEST_F(SimulatorTest, TreeWithAReadOnlyFileIsDeletedWhole)
 {
     WriteFile(root() / "Tree" / "a.txt", "a");

@@ -7,6 +7,7 @@
 #include "simulated_device.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QPushButton>
 #include <QTest>
 #include <QTreeWidget>
@@ -116,15 +117,37 @@ private Q_SLOTS:
                  (QStringList{QStringLiteral("New Folder"), QStringLiteral("Sub")}));
     }
 
-    void folderThatCannotBeCreatedIsReported()
+    void nameTheDeviceRefusesIsNotCreated_data()
     {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("colon") << QStringLiteral("bad:name");
+        QTest::newRow("wildcards") << QStringLiteral("a*b?");
+    }
+
+    void nameTheDeviceRefusesIsNotCreated()
+    {
+        QFETCH(QString, name);
         Open();
-        m_prompts->lineAnswers.push_back(QStringLiteral("bad:name"));
+        m_prompts->lineAnswers.push_back(name);
         m_form->CreateFolder();
         QCOMPARE(m_prompts->messages.size(), std::size_t{1});
-        QCOMPARE(m_prompts->messages[0].Text, FormatMsg(1204, {QStringLiteral("\\bad:name")}));
+        QCOMPARE(m_prompts->messages[0].Text, Msg(1068));
         QCOMPARE(m_prompts->messages[0].Caption, QStringLiteral("Error"));
-        QVERIFY(Node(QStringLiteral("\\bad:name")) == nullptr);
+        QVERIFY(Node(QStringLiteral("\\") + name) == nullptr);
+        QVERIFY(!QFileInfo::exists(m_device->Host(name)));
+    }
+
+    void renameToANameTheDeviceRefusesKeepsTheFolder()
+    {
+        Open();
+        QTreeWidgetItem* data = Node(QStringLiteral("\\Data"));
+        Select(data);
+        m_form->StartRename();
+        m_form->FinishRename(data, QStringLiteral("a:b*"));
+        QCOMPARE(m_prompts->messages.size(), std::size_t{1});
+        QCOMPARE(m_prompts->messages[0].Text, Msg(1068));
+        QCOMPARE(data->text(0), QStringLiteral("Data"));
+        QVERIFY(QDir(m_device->Host(QStringLiteral("Data/Sub"))).exists());
     }
 
     void renameOntoAnExistingNameFails()

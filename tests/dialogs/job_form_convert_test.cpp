@@ -7,6 +7,7 @@
 #include "dialogs/filter_form.h"
 #include "dialogs/message_text.h"
 #include "fake_prompts.h"
+#include "pc_home.h"
 #include "storage/ini_file.h"
 #include "storage/job_file.h"
 
@@ -39,7 +40,7 @@ private:
     void WriteJob(const std::string& name, int path, const std::vector<std::string>& filters)
     {
         storage::JobSettings settings;
-        settings.PCFolder = "/home/user/docs";
+        settings.PCFolder = HomeStd("docs");
         settings.CeFolder = "\\Data";
         settings.Path = path;
         settings.UseFilter = true;

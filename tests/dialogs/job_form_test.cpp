@@ -5,6 +5,7 @@
 #include "common/messages.h"
 #include "dialogs/message_text.h"
 #include "fake_prompts.h"
+#include "pc_home.h"
 #include "quiet_device.h"
 #include "storage/ini_file.h"
 #include "storage/job_file.h"
@@ -12,6 +13,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QListWidget>
@@ -25,9 +27,12 @@
 
 using namespace tervane;
 using dialogs::Msg;
+using dialogs::PromptAnswer;
 using dialogs::PromptIcon;
 using dialogs::TJobForm;
 using dialogs::test::FakePrompts;
+using dialogs::test::HomeQ;
+using dialogs::test::HomeStd;
 
 Q_DECLARE_METATYPE(std::string)
 
@@ -69,7 +74,7 @@ private:
     static storage::JobSettings Basic()
     {
         storage::JobSettings settings;
-        settings.PCFolder = "/home/user/docs";
+        settings.PCFolder = HomeStd("docs");
         settings.CeFolder = "\\Data";
         settings.TargetFile = {"*.*", "*"};
         return settings;
@@ -80,7 +85,7 @@ private:
     {
         m_form->PrepareNewJob(0);
         m_form->NameEdit()->setText(name);
-        m_form->PcFolderEdit()->setText(QStringLiteral("/home/user/docs"));
+        m_form->PcFolderEdit()->setText(HomeQ("docs"));
         m_form->CeFolderEdit()->setText(QStringLiteral("\\Data"));
         m_form->OkButton()->click();
         return m_form->result() == QDialog::Accepted;
@@ -117,7 +122,7 @@ private Q_SLOTS:
     void okWithAnEmptyNameWritesNothing()
     {
         m_form->PrepareNewJob(0);
-        m_form->PcFolderEdit()->setText(QStringLiteral("/home/user/docs"));
+        m_form->PcFolderEdit()->setText(HomeQ("docs"));
         m_form->CeFolderEdit()->setText(QStringLiteral("\\Data"));
         m_form->OkButton()->click();
         QCOMPARE(Texts(), QStringList{Msg(1002)});
@@ -154,7 +159,7 @@ private Q_SLOTS:
         QVERIFY(AddJob(QStringLiteral("Photos")));
         QCOMPARE(JobFiles(), QStringList{QStringLiteral("Photos.jobdat")});
         const storage::JobSettings stored = Stored("Photos");
-        QCOMPARE(stored.PCFolder, std::string("/home/user/docs"));
+        QCOMPARE(stored.PCFolder, HomeStd("docs"));
         QCOMPARE(stored.CeFolder, std::string("\\Data"));
         QCOMPARE(stored.TargetFile, (std::vector<std::string>{"*.*", "*"}));
         QCOMPARE(stored.Path, storage::kPathBoth);
@@ -183,12 +188,12 @@ private Q_SLOTS:
         WriteJob("Alpha", Basic());
         m_form->PrepareEditJob("Alpha", 3);
         m_form->NameEdit()->setText(QStringLiteral("ALPHA"));
-        m_form->PcFolderEdit()->setText(QStringLiteral("/home/user/other"));
+        m_form->PcFolderEdit()->setText(HomeQ("other"));
         m_form->OkButton()->click();
         QVERIFY(m_prompts->messages.empty());
         QCOMPARE(m_form->result(), int(QDialog::Accepted));
         QCOMPARE(JobFiles(), QStringList{QStringLiteral("Alpha.jobdat")});
-        QCOMPARE(Stored("Alpha").PCFolder, std::string("/home/user/other"));
+        QCOMPARE(Stored("Alpha").PCFolder, HomeStd("other"));
         QCOMPARE(Stored("Alpha").Index, 3);
         QCOMPARE(m_form->JobName(), std::string("Alpha"));
     }
@@ -197,7 +202,7 @@ private Q_SLOTS:
     {
         WriteJob("One", Basic());
         storage::JobSettings two = Basic();
-        two.PCFolder = "/home/user/two";
+        two.PCFolder = HomeStd("two");
         WriteJob("Two", two);
         const QByteArray oneBefore = Bytes("One");
         const QByteArray twoBefore = Bytes("Two");
@@ -225,6 +230,95 @@ private Q_SLOTS:
         QCOMPARE(m_form->JobName(), std::string("Renamed"));
     }
 
+    void deviceFolderTheDeviceCannotHoldIsRefused_data()
+    {
+        QTest::addColumn<QString>("folder");
+        QTest::addColumn<bool>("recycle");
+        QTest::newRow("colon and asterisk") << QStringLiteral("\\a:b*") << false;
+        QTest::newRow("question mark below a folder") << QStringLiteral("\\Data\\what?") << false;
+        QTest::newRow("no leading backslash") << QStringLiteral("Data") << false;
+        QTest::newRow("recycle folder with a pipe") << QStringLiteral("\\a|b") << true;
+    }
+
+    void deviceFolderTheDeviceCannotHoldIsRefused()
+    {
+        QFETCH(QString, folder);
+        QFETCH(bool, recycle);
+        m_form->PrepareNewJob(0);
+        m_form->NameEdit()->setText(QStringLiteral("Job"));
+        m_form->PcFolderEdit()->setText(HomeQ("docs"));
+        m_form->CeFolderEdit()->setText(recycle ? QStringLiteral("\\Data") : folder);
+        if (recycle) {
+            m_form->CeRecycleBox()->setChecked(true);
+            m_form->CeRecycleFolderEdit()->setText(folder);
+        }
+        m_form->OkButton()->click();
+        QCOMPARE(Texts(), QStringList{Msg(1068)});
+        QVERIFY(m_form->result() != QDialog::Accepted);
+        QVERIFY(JobFiles().isEmpty());
+    }
+
+    void missingPcFolderIsCreatedWhenTheUserAgrees_data()
+    {
+        QTest::addColumn<bool>("agree");
+        QTest::newRow("agreed: created and saved") << true;
+        QTest::newRow("declined: the editor stays open") << false;
+    }
+
+    void missingPcFolderIsCreatedWhenTheUserAgrees()
+    {
+        QFETCH(bool, agree);
+        const QString missing = m_dir->filePath(QStringLiteral("pc/new/folder"));
+        m_prompts->messageAnswers.push_back(agree ? PromptAnswer::Ok : PromptAnswer::Cancel);
+        m_form->PrepareNewJob(0);
+        m_form->NameEdit()->setText(QStringLiteral("Job"));
+        m_form->PcFolderEdit()->setText(missing);
+        m_form->CeFolderEdit()->setText(QStringLiteral("\\Data"));
+        m_form->OkButton()->click();
+        QCOMPARE(m_prompts->messages.size(), size_t(1));
+        QVERIFY(m_prompts->messages[0].Text.contains(missing));
+        QCOMPARE(m_prompts->messages[0].Icon, PromptIcon::Question);
+        QCOMPARE(QFileInfo(missing).isDir(), agree);
+        QCOMPARE(m_form->result() == QDialog::Accepted, agree);
+        QCOMPARE(JobFiles().contains(QStringLiteral("Job.jobdat")), agree);
+    }
+
+    void checkAloneRenamesNothing()
+    {
+        WriteJob("Old", Basic());
+        m_form->PrepareEditJob("Old", 0);
+        m_form->NameEdit()->setText(QStringLiteral("Renamed"));
+        QVERIFY(m_form->CheckInput());
+        QCOMPARE(JobFiles(), QStringList{QStringLiteral("Old.jobdat")});
+    }
+
+    void failedSaveLeavesTheJobUnderItsOldName()
+    {
+        // A job file the save cannot rewrite (a folder in its place) makes the save fail after
+        // the rename.
+        QVERIFY(QDir(m_dir->path()).mkdir(QStringLiteral("Old.jobdat")));
+        QFile record(QString::fromStdString(Folder() + "Old.lastrecord"));
+        QVERIFY(record.open(QIODevice::WriteOnly));
+        record.write("record");
+        record.close();
+        m_form->PrepareEditJob("Old", 0);
+        m_form->NameEdit()->setText(QStringLiteral("Renamed"));
+        m_form->PcFolderEdit()->setText(HomeQ("docs"));
+        m_form->CeFolderEdit()->setText(QStringLiteral("\\Data"));
+        m_form->OkButton()->click();
+        QCOMPARE(m_form->result(), int(QDialog::Rejected));
+        QCOMPARE(m_prompts->messages.size(), size_t(1));
+        QCOMPARE(JobFiles(), QStringList{QStringLiteral("Old.lastrecord")});
+        QVERIFY(QFileInfo(m_dir->filePath(QStringLiteral("Old.jobdat"))).isDir());
+        QVERIFY(!QFileInfo::exists(m_dir->filePath(QStringLiteral("Renamed.jobdat"))));
+        // Saved again with the failure gone, the rename happens then.
+        QVERIFY(QDir(m_dir->path()).rmdir(QStringLiteral("Old.jobdat")));
+        WriteJob("Old", Basic());
+        m_form->OkButton()->click();
+        QCOMPARE(JobFiles(), (QStringList{QStringLiteral("Renamed.jobdat"),
+                                          QStringLiteral("Renamed.lastrecord")}));
+    }
+
     void targetPatternWithABackslashIsRefused()
     {
         storage::JobSettings settings = Basic();
@@ -248,7 +342,10 @@ private Q_SLOTS:
         QTest::addColumn<QString>("where");
         QTest::addColumn<QString>("entry");
         QTest::addColumn<bool>("refused");
-        const QString fits = QStringLiteral("/") + QString(2044, u'd');
+        // Inside the test's folder, in names the PC can hold, so that it can be created.
+        QString fits = HomeQ("docs");
+        while (fits.size() < 2045)
+            fits += u'/' + QString(std::min<qsizetype>(200, 2044 - fits.size()), u'd');
         const QString over = fits + u'd';
         // Three bytes a character: 700 characters are 2100 bytes.
         const QString wide = QStringLiteral("/") + QString(700, QChar(0x30C7));
@@ -384,11 +481,11 @@ private Q_SLOTS:
         QTest::addColumn<QString>("chosen");
         QTest::addColumn<QString>("typed"); // what the one-line edit gives, when it opens
         QTest::addColumn<QString>("added");
-        QTest::newRow("a folder below the job's") << "/home/user/docs/a/b" << QString() << "\\a\\b";
+        QTest::newRow("a folder below the job's") << HomeQ("docs/a/b") << QString() << "\\a\\b";
         QTest::newRow("the job's folder, single backslash confirmed")
-            << "/home/user/docs" << "\\" << QString();
-        QTest::newRow("the job's folder, a typed folder")
-            << "/home/user/docs/" << "\\Cache\\" << "\\Cache";
+            << HomeQ("docs") << "\\" << QString();
+        QTest::newRow("the job's folder, a typed folder") << HomeQ("docs/") << "\\Cache\\"
+                                                          << "\\Cache";
     }
 
     void excludedPcFolder()
@@ -404,7 +501,7 @@ private Q_SLOTS:
         if (!typed.isEmpty())
             m_prompts->lineAnswers.push_back(typed);
         m_form->AddExceptDir();
-        QCOMPARE(m_prompts->pcRoots, std::vector<QString>{QStringLiteral("/home/user/docs")});
+        QCOMPARE(m_prompts->pcRoots, std::vector<QString>{HomeQ("docs")});
         if (!typed.isEmpty()) {
             QCOMPARE(m_prompts->lines.size(), std::size_t{1});
             QCOMPARE(m_prompts->lines[0].Prefill, QStringLiteral("\\"));
@@ -498,6 +595,23 @@ private Q_SLOTS:
         QFETCH(QPoint, expected);
         m_form->SetPlace(stored.x(), stored.y());
         QCOMPARE(m_form->Place(), expected);
+    }
+
+    void placeKeptOverShowingAndTheNextStart()
+    {
+        m_form->SetPlace(120, 140);
+        m_form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_form));
+        const QPoint kept = m_form->Place();
+        QCOMPARE(kept, QPoint(120, 140));
+        m_form->hide();
+        // The next start places a new editor where this one was, not a title bar higher.
+        TJobForm next(*m_prompts, nullptr, nullptr);
+        next.SetPlace(kept.x(), kept.y());
+        next.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&next));
+        QCOMPARE(next.Place(), kept);
+        QCOMPARE(next.geometry().topLeft(), m_form->geometry().topLeft());
     }
 
     void helpFollowsTheTabShown()

@@ -41,6 +41,11 @@ TEST_F(JobExecTest, DeviceUnpluggedDuringACopyFailsItAndStopsBeforeTheNext)
     EXPECT_FALSE(Exists(JobFile("docs", ".lastrecord"))); // the job was not done
     EXPECT_TRUE(summary.Forced);
     EXPECT_EQ(summary.CommandsExecuted, 1);
+    // The status the window showed is kept, and the failed copy is in the job's error log.
+    EXPECT_EQ(storage::IniFile(JobFile("docs", ".jobdat")).ReadStr("JobData", "LastStatus", ""),
+              "Sync Stopped NOW");
+    EXPECT_NE(ReadFile(JobFile("docs", ".errorlog")).find(PcDir("docs") + "/a.bin"),
+              std::string::npos);
 }
 
 TEST_F(JobExecTest, DeviceUnpluggedDuringTheLastCopyOfAJobStopsTheRunThere)
@@ -84,6 +89,9 @@ TEST_F(JobExecTest, StopBeforePlanningEndsTheRunAsStoppedAtTheFirstJob)
 
     EXPECT_EQ(m_observer.LastStatus(0), "Sync Stopped NOW");
     EXPECT_TRUE(m_observer.Statuses[1].empty());
+    EXPECT_EQ(storage::IniFile(JobFile("docs", ".jobdat")).ReadStr("JobData", "LastStatus", ""),
+              "Sync Stopped NOW");
+    EXPECT_FALSE(Exists(JobFile("docs", ".errorlog"))); // nothing failed
     EXPECT_THAT(Tail(SessionLog()), ElementsAre(kForced, kTime, kEnd));
     EXPECT_FALSE(Exists(DevDir("docs") + "/a.txt"));
     EXPECT_TRUE(exec.Summary().Forced);

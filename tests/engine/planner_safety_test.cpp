@@ -276,7 +276,25 @@ const CoverageRow kCoverageRows[] = {
     {"DeviceNameInsideThePatterns", true, "a/b.txt", true},
     {"PcNameOutsideThePatterns", false, "x\\y.jpg", false},
     {"PcNameInsideThePatterns", false, "x\\y.txt", true},
+    {"PcNameTheDeviceCannotHold", false, "a:b*.txt", true},
+    {"PcNameTheDeviceCannotHoldOutsideThePatterns", false, "a:b*.jpg", false},
 };
+
+TEST_F(PlannerSafetyTest, PcNameTheDeviceCannotHoldIsAFailedItemUnlessItStaysOnThePc)
+{
+    for (const int32_t path : {0, 1, 2}) {
+        m_job.PlanIssues.clear();
+        m_job.Commands.clear();
+        m_job.Path = path;
+        test::WriteFile(Pc("what?.txt"), "pc");
+        Plan();
+        EXPECT_EQ(m_job.PlanIssues.size(), path == 2 ? 0u : 1u) << "direction " << path;
+        if (!m_job.PlanIssues.empty()) {
+            EXPECT_EQ(m_job.PlanIssues[0].Kind, TPlanIssueKind::UnusableName);
+            EXPECT_EQ(m_job.PlanIssues[0].Path, Pc("what?.txt"));
+        }
+    }
+}
 
 INSTANTIATE_TEST_SUITE_P(Rows, UnusableNameCoverage, testing::ValuesIn(kCoverageRows),
                          [](const testing::TestParamInfo<CoverageRow>& info) {

@@ -25,6 +25,7 @@ constexpr int kMsgComplete = 1029;
 constexpr int kMsgItemsFailed = 1030;
 constexpr int kMsgNoChange = 1026;
 constexpr int kMsgChangedSincePlan = 1283;
+constexpr int kMsgStopped = 1025;
 constexpr size_t kProblemsShown = 25;
 
 const char* const kJobFileKey = "T/Mirror.jobdat";
@@ -413,11 +414,21 @@ void FaultMatrix::CheckRecords(const Snapshot& after, const RunRecord& run,
         return StateOf(m_prepared.Data, key) == StateOf(after.Data, key);
     };
     if (run.Summary.JobsExecuted == 0) {
-        // A stopped job keeps the status, record and error log of its previous run.
-        for (const char* key : {kJobFileKey, kRecordKey, kErrorLogKey}) {
-            if (!same(key))
-                problems.push_back(std::string(key) + " changed although the job was not done");
-        }
+        // A stopped job keeps the record of its previous run. The status the window showed is
+        // stored, and the error log holds what failed before the stop (kept when nothing did).
+        if (!same(kRecordKey))
+            problems.push_back(std::string(kRecordKey) + " changed although the job was not done");
+        const std::string stopped = common::GetStr(kMsgStopped) + FaultRig::kNow;
+        const std::string status =
+            storage::IniFile(m_rig.JobFile(kJobName)).ReadStr("JobData", "LastStatus", "-");
+        if (run.LastStatus() == stopped ? status != stopped : !same(kJobFileKey))
+            problems.push_back("LastStatus is '" + status + "' after a stop shown as '" +
+                               run.LastStatus() + "'");
+        const int failed = run.Failed();
+        const size_t lines = Lines(ReadBytes(m_rig.JobFile(kJobName, ".errorlog"))).size();
+        if (failed == 0 ? !same(kErrorLogKey) : lines != static_cast<size_t>(failed))
+            problems.push_back("the error log holds " + std::to_string(lines) + " lines for " +
+                               std::to_string(failed) + " failures before the stop");
         if (!run.Summary.Forced)
             problems.push_back("the job was neither done nor stopped");
         return;

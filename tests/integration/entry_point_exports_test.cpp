@@ -43,6 +43,7 @@ TEST_P(EntryPointExportsTest, ExportsEveryEntryPointOfTheTable)
     for (const char* name : ce::kEntryPointNames)
         EXPECT_NE(::dlsym(library, name), nullptr) << name;
     EXPECT_NE(::dlsym(library, ce::kGetLastErrorName), nullptr);
+    EXPECT_NE(::dlsym(library, ce::kConnectionGenerationName), nullptr);
     EXPECT_EQ(::dlsym(library, ce::kDevicePathToHostName) != nullptr, GetParam().pathToHost);
     // The implementations behind the shells stay inside.
     EXPECT_EQ(::dlsym(library, "_ZN14implementation10CeRapiInitEv"), nullptr);

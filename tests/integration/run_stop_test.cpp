@@ -36,7 +36,9 @@ TEST_F(RunFixture, DeviceUnpluggedMidCopyEndsTheRunAsStoppedWithoutPartialFiles)
     EXPECT_EQ(result.ExitCode, 3);
     EXPECT_THAT(result.Out, HasSubstr("the run was stopped"));
     EXPECT_EQ(LastLines(SessionLog(), 3)[0], kForced);
-    EXPECT_EQ(StoredStatus("docs"), "-"); // the job was not done
+    // What the window would show is kept; the failed copy is in the job's error log.
+    EXPECT_THAT(StoredStatus("docs"), testing::StartsWith("Sync Stopped"));
+    EXPECT_THAT(Read(JobFile("docs", ".errorlog")), HasSubstr("a.bin"));
     // The destination keeps its old content; the interrupted copy never reached its name.
     EXPECT_EQ(Read(Dev("docs", "a.bin")), "previous");
     EXPECT_FALSE(Exists(Dev("docs", "b.bin")));
@@ -90,7 +92,9 @@ TEST_P(RunSignalTest, SignalStopsTheRun)
     for (const std::string& name : copied) {
         EXPECT_EQ(Read(Dev("docs", name)), std::string(100, 'x')) << name;
     }
-    EXPECT_EQ(StoredStatus("docs"), "-");
+    // The job's status says what the terminal said; its record is left as it was.
+    EXPECT_THAT(StoredStatus("docs"), testing::StartsWith("Sync Stopped"));
+    EXPECT_TRUE(LastRecord("docs").empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, RunSignalTest,
@@ -116,6 +120,20 @@ TEST_F(RunFixture, DryRunPrintsThePlanAndChangesNothing)
                               Pc("docs", "both.txt") + "\t\\docs\\both.txt\n" + "ckCopyToCE\t" +
                               Pc("docs", "pc.txt") + "\t\\docs\\pc.txt\n");
     EXPECT_EQ(TreeListing(m_root.string()), before);
+}
+
+TEST_F(RunFixture, DryRunPlansANameTheDeviceCannotHoldAsAFailedItem)
+{
+    AddJob("docs", 0);
+    Write(Pc("docs", "a:b*.txt"), "pc", kOld);
+    Write(Pc("docs", "fine.txt"), "pc", kOld);
+
+    ProcessResult result = Run({"--dry-run", "pda:docs"});
+
+    EXPECT_EQ(result.ExitCode, 1);
+    EXPECT_EQ(result.Out, "job docs: 1 command(s)\nckCopyToCE\t" + Pc("docs", "fine.txt") +
+                              "\t\\docs\\fine.txt\n");
+    EXPECT_THAT(result.Err, HasSubstr(Pc("docs", "a:b*.txt") + ": Invalid Filename."));
 }
 
 struct ExitCase

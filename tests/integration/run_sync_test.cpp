@@ -113,11 +113,12 @@ TEST_F(RunFixture, DeclinedQuestionKeepsTheLastRecord)
     const std::string status = StoredStatus("docs");
     Write(Pc("docs", "a.txt"), "changed", kNew);
 
-    // No terminal to ask on: the answer is no.
+    // No terminal to ask on: the answer is no, and the run says it did not do the job.
     ProcessResult result = Run({"pda:docs"});
 
-    EXPECT_EQ(result.ExitCode, 0);
+    EXPECT_EQ(result.ExitCode, 1);
     EXPECT_THAT(result.Err, HasSubstr("The job 'docs' has 1 item(s) to be processed."));
+    EXPECT_THAT(result.Err, HasSubstr("1 job(s) skipped"));
     EXPECT_EQ(Read(Dev("docs", "a.txt")), "alpha");
     EXPECT_EQ(Read(JobFile("docs", ".lastrecord")), record);
     EXPECT_EQ(StoredStatus("docs"), status);

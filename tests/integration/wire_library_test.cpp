@@ -38,6 +38,7 @@ protected:
         Bind(m_setTime, "CeSetFileTime");
         Bind(m_getTime, "CeGetFileTime");
         Bind(m_lastError, "CeGetLastError");
+        Bind(m_generation, ce::kConnectionGenerationName);
         ce::RAPIINIT init{12, 0, 0};
         ASSERT_GE(m_init(&init), 0);
     }
@@ -79,6 +80,7 @@ protected:
     ce::PFN_CeSetFileTime m_setTime = nullptr;
     ce::PFN_CeGetFileTime m_getTime = nullptr;
     ce::PFN_CeGetLastError m_lastError = nullptr;
+    ce::PFN_TervaneConnectionGeneration m_generation = nullptr;
 };
 
 TEST_F(WireLibraryTest, ConnectionTestFollowsThePlug)
@@ -88,6 +90,24 @@ TEST_F(WireLibraryTest, ConnectionTestFollowsThePlug)
     EXPECT_FALSE(Connected());
     ASSERT_EQ(Devsim({"connect", "pda"}).ExitCode, 0);
     EXPECT_TRUE(Connected());
+}
+
+TEST_F(WireLibraryTest, GenerationChangesAtEveryConnect)
+{
+    uint64_t first = 0;
+    ASSERT_TRUE(Connected());
+    ASSERT_NE(m_generation(&first), 0);
+    uint64_t same = 0;
+    ASSERT_NE(m_generation(&same), 0);
+    EXPECT_EQ(same, first);
+    ASSERT_EQ(Devsim({"disconnect"}).ExitCode, 0);
+    EXPECT_FALSE(Connected());
+    EXPECT_EQ(m_generation(&same), 0);
+    ASSERT_EQ(Devsim({"connect", "pda"}).ExitCode, 0);
+    ASSERT_TRUE(Connected());
+    uint64_t next = 0;
+    ASSERT_NE(m_generation(&next), 0);
+    EXPECT_NE(next, first);
 }
 
 TEST_F(WireLibraryTest, HandlesDieWithTheirConnection)

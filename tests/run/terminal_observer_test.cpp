@@ -108,6 +108,38 @@ TEST_F(TerminalObserverTest, LiveDisplayIsThrottledAndKeepsFailuresAsLines)
                             "docs: 3/3 items, 0 B  \\dev\\c", ""));
 }
 
+TEST_F(TerminalObserverTest, LiveLineShowsTheRunByBytesWithSpeedAndTimeLeft)
+{
+    m_terminal.IsInteractive = true;
+    TerminalObserver observer = Make();
+    observer.SelectJobRow(-1, 0);
+    observer.TransfersPlanned(4 * 1024 * 1024);
+    engine::TCopyCommand big = Copy("big");
+    big.CeSize = 4 * 1024 * 1024;
+    observer.CommandStarted("docs", big, 1, 1);
+    m_clock.Now += 1000;
+    observer.SetFileProgress(25); // 1 MiB in a second
+    m_clock.Now += 1000;
+    observer.SetFileProgress(50);
+
+    ASSERT_FALSE(m_terminal.Live.empty());
+    EXPECT_EQ(m_terminal.Live.back(), "docs: 0/1 items, 50% \u00b7 2.0 MiB of 4.0 MiB \u00b7 "
+                                      "1.0 MiB/s \u00b7 2 s left | file 50%, 2 s left  \\dev\\big");
+}
+
+TEST_F(TerminalObserverTest, WithoutATerminalNoBarIsDrawn)
+{
+    TerminalObserver observer = Make();
+    observer.TransfersPlanned(1024);
+    engine::TCopyCommand file = Copy("a");
+    file.CeSize = 1024;
+    observer.CommandStarted("docs", file, 1, 1);
+    observer.SetFileProgress(50);
+    observer.CommandFinished("docs", file, true, "line a");
+    EXPECT_THAT(m_terminal.Live, IsEmpty());
+    EXPECT_THAT(m_terminal.Lines, ElementsAre("line a"));
+}
+
 struct QuestionCase
 {
     const char* Name;

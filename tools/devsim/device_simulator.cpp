@@ -83,6 +83,15 @@ std::shared_ptr<const Connection> DeviceSimulator::Live()
     return connection;
 }
 
+ce::BOOL DeviceSimulator::ConnectionGeneration(uint64_t* generation)
+{
+    const std::shared_ptr<const Connection> connection = Live();
+    if (!connection || generation == nullptr)
+        return 0;
+    *generation = connection->Generation;
+    return 1;
+}
+
 std::shared_ptr<const Connection> DeviceSimulator::LiveWithPath(const ce::WCHAR* path,
                                                                 std::string& utf8)
 {

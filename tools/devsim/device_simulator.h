@@ -75,6 +75,9 @@ public:
                                ce::BYTE* data, ce::DWORD* dataBytes);
     ce::LONG CeRegCloseKey(ce::HKEY key);
 
+    // The connected device's connection generation; FALSE while none is connected.
+    ce::BOOL ConnectionGeneration(uint64_t* generation);
+
     // The host path behind a device path that exists, NUL-terminated into hostPath.
     ce::BOOL DevicePathToHost(const ce::WCHAR* devicePath, char* hostPath, ce::DWORD bytes);
 

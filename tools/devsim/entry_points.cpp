@@ -274,5 +274,12 @@ TERVANE_EXPORT ce::BOOL TervaneDevicePathToHost(const ce::WCHAR* devicePath, cha
     return g_simulator.DevicePathToHost(devicePath, hostPath, hostPathBytes);
 }
 
+TERVANE_EXPORT ce::BOOL TervaneConnectionGeneration(uint64_t* generation)
+{
+    return g_simulator.ConnectionGeneration(generation);
+}
+
 static_assert(std::is_same_v<decltype(&::CeGetLastError), PFN_CeGetLastError>);
 static_assert(std::is_same_v<decltype(&::TervaneDevicePathToHost), PFN_TervaneDevicePathToHost>);
+static_assert(
+    std::is_same_v<decltype(&::TervaneConnectionGeneration), PFN_TervaneConnectionGeneration>);

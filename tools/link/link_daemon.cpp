@@ -81,7 +81,12 @@ bool LinkDaemon::Start()
               << " (" << std::strerror(errno) << ").\n";
         return false;
     }
+    // A restarted manager goes on counting, so that its first connect is a new generation too.
+    rapi::LinkState previous;
+    const bool hadState = rapi::ReadLinkState(m_options.Directory, previous);
     m_state = {};
+    if (hadState)
+        m_state.Generation = previous.Generation;
     Publish();
     m_log << "Listening on " << m_options.ListenHost << ':' << m_boundPort << ".\n" << std::flush;
     m_nextTrigger = Clock::now();

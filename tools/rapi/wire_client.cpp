@@ -96,6 +96,18 @@ bool WireClient::StateChanged()
     return true;
 }
 
+ce::BOOL WireClient::ConnectionGeneration(uint64_t* generation)
+{
+    std::lock_guard lock(m_mutex);
+    if (!m_started || generation == nullptr)
+        return 0;
+    StateChanged();
+    if (!m_state.Connected || m_state.Locked)
+        return 0;
+    *generation = m_state.Generation;
+    return 1;
+}
+
 std::shared_ptr<RapiSession> WireClient::OpenSession(uint64_t generation)
 {
     // The socket counts only in a folder of this user and when the manager is this user's.

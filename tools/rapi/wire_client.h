@@ -64,6 +64,9 @@ public:
                              ce::BYTE* data, ce::DWORD* dataBytes);
     ce::LONG RegCloseKey(ce::HKEY key);
 
+    // The manager's connection generation while a device is connected and unlocked.
+    ce::BOOL ConnectionGeneration(uint64_t* generation);
+
 private:
     // Whether the session's device takes a file's time: version 2 does; version 1's call,
     // whose form no public source knows, is tried once when TERVANE_RAPI_V1_FILE_TIMES=1.

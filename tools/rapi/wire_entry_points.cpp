@@ -238,4 +238,11 @@ TERVANE_EXPORT ce::DWORD CeGetLastError()
     return rapi::WireClient::LastError();
 }
 
+TERVANE_EXPORT ce::BOOL TervaneConnectionGeneration(uint64_t* generation)
+{
+    return g_client.ConnectionGeneration(generation);
+}
+
 static_assert(std::is_same_v<decltype(&::CeGetLastError), PFN_CeGetLastError>);
+static_assert(
+    std::is_same_v<decltype(&::TervaneConnectionGeneration), PFN_TervaneConnectionGeneration>);

@@ -89,7 +89,15 @@ int RunCommand::Execute()
         if (summary.Forced)
             m_terminal.WriteLine("the run was stopped");
     }
-    return ExitCodeFor(summary);
+    const int code = ExitCodeFor(summary);
+    // A job the user was never asked about was not done: the run did not do what it was told.
+    if (code == kExitOk && observer.JobsSkippedUnasked() > 0) {
+        m_terminal.WriteError("tervane-run: " + std::to_string(observer.JobsSkippedUnasked()) +
+                              " job(s) skipped: they ask before running and there is no "
+                              "terminal to answer (use --yes)");
+        return kExitFailures;
+    }
+    return code;
 }
 
 } // namespace tervane::run

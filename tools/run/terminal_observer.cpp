@@ -1,6 +1,7 @@
 #include "terminal_observer.h"
 
 #include "common/messages.h"
+#include "engine/transfer_bytes.h"
 #include "monotonic_clock.h"
 #include "storage/log_texts.h"
 #include "terminal.h"
@@ -23,18 +24,6 @@ uint64_t PcFileSize(const std::string& path)
     std::error_code error;
     const auto size = std::filesystem::file_size(path, error);
     return error ? 0 : static_cast<uint64_t>(size);
-}
-
-bool TransfersToDevice(engine::TCommandKind kind)
-{
-    return kind == engine::ckCopyToCE || kind == engine::ckConvertToCE ||
-           kind == engine::ckMoveToCE || kind == engine::ckConvertMoveToCE;
-}
-
-bool TransfersToPc(engine::TCommandKind kind)
-{
-    return kind == engine::ckCopyToPC || kind == engine::ckConvertToPC ||
-           kind == engine::ckMoveToPC || kind == engine::ckConvertMoveToPC;
 }
 
 std::string ReplaceAll(std::string text, const std::string& what, const std::string& with)
@@ -93,6 +82,12 @@ void TerminalObserver::ShowErrorBox(const std::string& text)
 }
 
 void TerminalObserver::InitProgress(int) {}
+
+void TerminalObserver::TransfersPlanned(uint64_t totalBytes)
+{
+    if (m_live)
+        m_meter.Start(totalBytes, static_cast<int64_t>(m_clock.NowMs()));
+}
 void TerminalObserver::SetProgressLabel(const std::string&) {}
 void TerminalObserver::StepProgress(const std::string&) {}
 void TerminalObserver::SetProgressPosition(int) {}
@@ -100,6 +95,8 @@ void TerminalObserver::SetProgressPosition(int) {}
 void TerminalObserver::SetFileProgress(int percent)
 {
     m_filePercent = percent >= 100 ? -1 : percent;
+    if (m_meter.Started())
+        m_meter.FileProgress(percent, static_cast<int64_t>(m_clock.NowMs()));
     Redraw(false);
 }
 
@@ -128,6 +125,7 @@ void TerminalObserver::OpenPauseDialog(const std::string& jobName, int itemCount
                 AskConflicts(answer);
         } else {
             m_terminal.WriteError(question + " - no terminal to ask, job skipped (use --yes)");
+            ++m_skippedUnasked;
         }
         m_drawn = false;
     }
@@ -182,11 +180,14 @@ void TerminalObserver::CommandStarted(const std::string& jobName,
     m_done = done - 1;
     m_total = total;
     m_filePercent = -1;
-    const bool toDevice = TransfersToDevice(command.Kind);
+    const bool toDevice = engine::TransfersToDevice(command.Kind);
     m_currentFile = engine::SubjectPath(command);
     // A transfer to the device may remove its source; its size is known only now. A quiet run
     // shows no byte counts, so it does not look at the file.
     m_pendingBytes = toDevice && !m_options.Quiet ? PcFileSize(command.PCPath) : 0;
+    if (m_meter.Started())
+        m_meter.BeginFile(toDevice ? m_pendingBytes : engine::TransferBytes(command),
+                          static_cast<int64_t>(m_clock.NowMs()));
     Redraw(done == 1);
 }
 
@@ -195,10 +196,12 @@ void TerminalObserver::CommandFinished(const std::string&, const engine::TCopyCo
 {
     ++m_done;
     m_filePercent = -1;
+    if (m_meter.Started())
+        m_meter.EndFile(static_cast<int64_t>(m_clock.NowMs()));
     if (succeeded) {
-        if (TransfersToDevice(command.Kind))
+        if (engine::TransfersToDevice(command.Kind))
             m_bytes += m_pendingBytes;
-        else if (TransfersToPc(command.Kind) && !m_options.Quiet)
+        else if (engine::TransfersToPc(command.Kind) && !m_options.Quiet)
             m_bytes += PcFileSize(command.PCPath);
     }
     m_pendingBytes = 0;
@@ -232,10 +235,21 @@ void TerminalObserver::Redraw(bool force)
     const uint64_t now = m_clock.NowMs();
     if (!force && m_drawn && now - m_lastDrawMs < kRedrawIntervalMs)
         return;
-    std::string line = m_jobName + ": " + std::to_string(m_done) + "/" + std::to_string(m_total) +
-                       " items, " + FormatBytes(m_bytes);
-    if (m_filePercent >= 0)
-        line += ", " + std::to_string(m_filePercent) + "%";
+    std::string line =
+        m_jobName + ": " + std::to_string(m_done) + "/" + std::to_string(m_total) + " items, ";
+    if (m_meter.Started()) {
+        const common::TransferReading reading = m_meter.Read(static_cast<int64_t>(m_clock.NowMs()));
+        line += common::RunReadingText(reading);
+        if (reading.FileTotal > 0 && m_filePercent >= 0)
+            line += " | file " + std::to_string(reading.FilePercent) + "%" +
+                    (reading.FileSecondsLeft >= 0
+                         ? ", " + std::to_string(reading.FileSecondsLeft) + " s left"
+                         : std::string());
+    } else {
+        line += FormatBytes(m_bytes);
+        if (m_filePercent >= 0)
+            line += ", " + std::to_string(m_filePercent) + "%";
+    }
     if (!m_currentFile.empty())
         line += "  " + m_currentFile;
     m_terminal.ShowLive(line);
@@ -268,18 +282,7 @@ std::string TerminalObserver::PlainText(const std::string& html)
 
 std::string TerminalObserver::FormatBytes(uint64_t bytes)
 {
-    static const char* const kUnits[] = {"B", "KiB", "MiB", "GiB", "TiB"};
-    if (bytes < 1024)
-        return std::to_string(bytes) + " B";
-    double value = static_cast<double>(bytes);
-    size_t unit = 0;
-    while (value >= 1024.0 && unit + 1 < std::size(kUnits)) {
-        value /= 1024.0;
-        ++unit;
-    }
-    char buffer[32];
-    std::snprintf(buffer, sizeof buffer, "%.1f %s", value, kUnits[unit]);
-    return buffer;
+    return common::FormatByteCount(bytes);
 }
 
 } // namespace tervane::run

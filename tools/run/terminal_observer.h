@@ -1,9 +1,11 @@
-// The run shown on a terminal: a live line per job on a terminal (items done of total, bytes,
-// the current file, a few updates a second), else one line per executed command (its
+// The run shown on a terminal: a live line per job on a terminal (items done of total, the run's
+// percentage, bytes done of total, speed and time left, the current file, a few updates a
+// second), else one line per executed command (its
 // session-log line). Messages go to standard error; the question before a job is asked on the
 // terminal, or answered by --yes, or answered no when there is no terminal.
 #pragma once
 
+#include "common/transfer_meter.h"
 #include "engine/run_context.h"
 #include "engine/run_observer.h"
 
@@ -36,6 +38,8 @@ public:
 
     // The run's stop flag, watched while a question waits for its answer.
     void WatchStop(const std::atomic<bool>& stop) { m_stop = &stop; }
+    // Jobs skipped because their question had no terminal to be asked on.
+    int JobsSkippedUnasked() const { return m_skippedUnasked; }
 
     int RowCount() override;
     std::string RowCaption(int row) override;
@@ -44,6 +48,7 @@ public:
     void ShowStatusBox(const std::string& text) override;
     void ShowErrorBox(const std::string& text) override;
     void InitProgress(int maximum) override;
+    void TransfersPlanned(uint64_t totalBytes) override;
     void SetProgressLabel(const std::string& text) override;
     void StepProgress(const std::string& label) override;
     void SetProgressPosition(int position) override;
@@ -102,6 +107,8 @@ private:
     uint64_t m_pendingBytes = 0;
     uint64_t m_lastDrawMs = 0;
     bool m_drawn = false;
+    common::TransferMeter m_meter;
+    int m_skippedUnasked = 0;
 };
 
 } // namespace tervane::run

@@ -9,6 +9,7 @@
 #include "app/tray_icon.h"
 #include "common/messages.h"
 #include "common/sleeper.h"
+#include "controls/stream_bar.h"
 #include "demo_device.h"
 #include "demo_job.h"
 #include "dialogs/detail_view_form.h"
@@ -23,9 +24,10 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QFile>
 #include <QEventLoop>
+#include <QFile>
 #include <QMenu>
+#include <QPalette>
 #include <QTimer>
 #include <QToolButton>
 
@@ -42,6 +44,10 @@ constexpr uint32_t kRunPauseMs = 60;
 constexpr int kRunLimitMs = 60'000;
 constexpr int kSettleMs = 300;
 constexpr int kPcNoteCount = 24;
+// A file large enough, at this pause per device call, for its copy to be seen half done.
+constexpr int kLargeFileMiB = 24;
+constexpr uint32_t kLargeCopyPauseMs = 100;
+constexpr int kHalfDonePerMille = 400;
 
 // Nobody is there to click: every box is printed and answered with its first button.
 class PrintedBoxes final : public app::MessageBoxes
@@ -285,6 +291,91 @@ int MainWindowShots::TrayMenu()
     const bool saved = SaveWindowPicture(menu, m_outputDir + QStringLiteral("/tray-menu.png"));
     menu.hide();
     return saved ? 0 : 1;
+}
+
+int MainWindowShots::RunReport()
+{
+    Window window(m_dataDir, m_binDir, 0);
+    if (!window.Start())
+        return 1;
+    return SaveModalWindow(*window.Form, m_outputDir + QStringLiteral("/run-report.png"),
+                           [&] { window.Form->ShowRunReportOf(kDemoJobName); });
+}
+
+int MainWindowShots::LargeCopy()
+{
+    const std::string deviceFolder =
+        storage::DataDir(m_dataDir.toStdString()).DeviceFolder(kDemoDeviceName);
+    const storage::IniFile job(storage::JobFilePath(deviceFolder, kDemoJobName));
+    const QString pcFolder =
+        QString::fromStdString(job.ReadStr(storage::kJobSection, "PCFolder", ""));
+    QFile file(QDir(pcFolder).filePath(QStringLiteral("Minutes of the year.txt")));
+    const QByteArray mebibyte(1024 * 1024, 'r');
+    if (!file.open(QIODevice::WriteOnly))
+        return 1;
+    for (int i = 0; i < kLargeFileMiB; ++i)
+        file.write(mebibyte);
+    file.close();
+    Window window(m_dataDir, m_binDir, kLargeCopyPauseMs);
+    if (!window.Start())
+        return 1;
+    app::TMainForm& form = *window.Form;
+    form.Settings().DetailShow = false;
+    bool ended = false;
+    QObject::connect(&form, &app::TMainForm::runEnded, &form, [&ended] { ended = true; });
+    form.Actions().RunAllButton->click();
+    Serve(
+        [&] {
+            return ended || (form.RunProgress().Max() == 1000 &&
+                             form.RunProgress().Position() >= kHalfDonePerMille);
+        },
+        kRunLimitMs);
+    const int failures =
+        SaveWindowPicture(form, m_outputDir + QStringLiteral("/main-window-large-copy.png")) ? 0
+                                                                                             : 1;
+    Serve([&ended] { return ended; }, kRunLimitMs);
+    return failures;
+}
+
+int MainWindowShots::DarkPalette()
+{
+    const QPalette light = QApplication::palette();
+    QPalette dark;
+    dark.setColor(QPalette::Window, QColor(0x2b, 0x2b, 0x2b));
+    dark.setColor(QPalette::WindowText, QColor(0xee, 0xee, 0xee));
+    dark.setColor(QPalette::Base, QColor(0x1e, 0x1e, 0x1e));
+    dark.setColor(QPalette::AlternateBase, QColor(0x26, 0x26, 0x26));
+    dark.setColor(QPalette::Text, QColor(0xee, 0xee, 0xee));
+    dark.setColor(QPalette::Button, QColor(0x35, 0x35, 0x35));
+    dark.setColor(QPalette::ButtonText, QColor(0xee, 0xee, 0xee));
+    dark.setColor(QPalette::Highlight, QColor(0x3d, 0xae, 0xe9));
+    dark.setColor(QPalette::HighlightedText, QColor(0x10, 0x10, 0x10));
+    dark.setColor(QPalette::LinkVisited, QColor(0xa0, 0x70, 0xd0));
+    dark.setColor(QPalette::Disabled, QPalette::WindowText, QColor(0x80, 0x80, 0x80));
+    dark.setColor(QPalette::Disabled, QPalette::Text, QColor(0x80, 0x80, 0x80));
+    dark.setColor(QPalette::Disabled, QPalette::ButtonText, QColor(0x80, 0x80, 0x80));
+    // A job whose last run failed in part: its status carries the red link to its error log.
+    const std::string deviceFolder =
+        storage::DataDir(m_dataDir.toStdString()).DeviceFolder(kDemoDeviceName);
+    storage::IniFile(storage::JobFilePath(deviceFolder, kDemoJobName))
+        .WriteStr(storage::kJobSection, "LastStatus",
+                  "<A HREF=\"file:///error\">2 item(s) failed</A> 01/03/27 09:12:40");
+    QApplication::setPalette(dark);
+    int failures = 0;
+    {
+        Window window(m_dataDir, m_binDir, 0);
+        if (!window.Start()) {
+            QApplication::setPalette(light);
+            return 1;
+        }
+        Settle();
+        failures +=
+            SaveWindowPicture(*window.Form, m_outputDir + QStringLiteral("/main-window-dark.png"))
+                ? 0
+                : 1;
+    }
+    QApplication::setPalette(light);
+    return failures;
 }
 
 } // namespace tervane::screenshots

@@ -1,5 +1,6 @@
 // Pictures of the main window over the demo device: during a run (stream bar, detail view
-// beside it), the error-log viewer of a job, and the window in Japanese.
+// beside it), the last run's report, a large copy in progress, the error-log viewer of a job,
+// and the window in Japanese and under a dark palette.
 #pragma once
 
 #include <QString>
@@ -18,6 +19,12 @@ public:
     int Japanese();
     int Options();
     int TrayMenu();
+    // After Running: the demo job's last run report.
+    int RunReport();
+    // One large file being copied: the run bar by bytes, its speed and time left.
+    int LargeCopy();
+    // The window under a dark palette.
+    int DarkPalette();
 
 private:
     QString m_outputDir;

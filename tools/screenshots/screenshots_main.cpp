@@ -105,10 +105,14 @@ int main(int argc, char** argv)
     failures += shots.PauseQuestion();
     screenshots::MainWindowShots windows(output, dataDir, binDir);
     failures += windows.Running();
+    failures += windows.RunReport();
+    failures += windows.LargeCopy();
     failures += windows.ErrorLog();
     failures += windows.Japanese();
     failures += windows.Options();
     failures += windows.TrayMenu();
+    // Last: it marks the demo job as failed in part, for its red link.
+    failures += windows.DarkPalette();
     if (conversion)
         conversion->FilterUnint();
     return failures == 0 ? 0 : 1;

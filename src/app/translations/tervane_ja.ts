@@ -4,12 +4,24 @@
 <context>
     <name>QObject</name>
     <message>
+        <source>No program of this desktop opens %1.</source>
+        <translation>このデスクトップには %1 を開くプログラムがありません。</translation>
+    </message>
+    <message>
         <source>Error Log</source>
         <translation>エラーログ</translation>
     </message>
 </context>
 <context>
     <name>tervane::app::JobListView</name>
+    <message>
+        <source>Report</source>
+        <translation>報告</translation>
+    </message>
+    <message>
+        <source>Jobs</source>
+        <translation>ジョブ</translation>
+    </message>
     <message>
         <source>Job Name</source>
         <translation>ジョブ名</translation>
@@ -29,6 +41,26 @@
 </context>
 <context>
     <name>tervane::app::TMainForm</name>
+    <message>
+        <source>Last Run &amp;Report...</source>
+        <translation>前回の同期の報告(&amp;R)...</translation>
+    </message>
+    <message>
+        <source>The job '%1' has not run since it was made.</source>
+        <translation>ジョブ '%1' はまだ同期されていません。</translation>
+    </message>
+    <message>
+        <source>Run progress</source>
+        <translation>同期の進み具合</translation>
+    </message>
+    <message>
+        <source>File progress</source>
+        <translation>ファイルの進み具合</translation>
+    </message>
+    <message>
+        <source>Add Job</source>
+        <translation>ジョブの追加</translation>
+    </message>
     <message>
         <source>&amp;Delete Device Setting</source>
         <translation>デバイス設定の削除(&amp;D)</translation>
@@ -131,7 +163,7 @@
     </message>
     <message>
         <source>Task&amp;mere</source>
-        <translation>Task&amp;mere</translation>
+        <translation>ジョブランチャー(&amp;M)</translation>
     </message>
     <message>
         <source>Periodical Check</source>
@@ -252,5 +284,98 @@
         <source>Show ShutDown CheckBox</source>
         <translation>シャットダウンのチェックボックスを表示する</translation>
     </message>
+</context>
+<context>
+    <name>tervane::app::TrayIcon</name>
+    <message>
+        <source>&amp;Show Window</source>
+        <translation>ウィンドウを表示(&amp;S)</translation>
+    </message>
+    <message>
+        <source>E&amp;xit</source>
+        <translation>終了(&amp;X)</translation>
+    </message>
+</context>
+<context>
+    <name>tervane::app::TAboutBox</name>
+    <message>
+        <source>Version Info</source>
+        <translation>バージョン情報</translation>
+    </message>
+    <message>
+        <source>Version </source>
+        <translation>バージョン </translation>
+    </message>
+    <message>
+        <source>(unknown)</source>
+        <translation>(不明)</translation>
+    </message>
+    <message>
+        <source>Rapi(ActiveSync) Version : </source>
+        <translation>Rapi (ActiveSync) バージョン : </translation>
+    </message>
+    <message>
+        <source>WindowsCE Version : </source>
+        <translation>Windows CE バージョン : </translation>
+    </message>
+    <message>
+        <source>DeviceType : </source>
+        <translation>デバイスの種類 : </translation>
+    </message>
+    <message>
+        <source>OEM Info : </source>
+        <translation>OEM 情報 : </translation>
+    </message>
+</context>
+<context>
+    <name>tervane::app::Scheduler</name>
+    <message>
+        <source>h </source>
+        <translation>時間 </translation>
+    </message>
+    <message>
+        <source>m </source>
+        <translation>分 </translation>
+    </message>
+    <message>
+        <source>s </source>
+        <translation>秒 </translation>
+    </message>
+</context>
+<context>
+    <name>tervane::app::EmptyListHint</name>
+    <message>
+        <source>This device has no jobs yet.</source>
+        <translation>このデバイスにはまだジョブがありません。</translation>
+    </message>
+    <message>
+        <source>&amp;Add a Job...</source>
+        <translation>ジョブを追加(&amp;A)...</translation>
+    </message>
+</context>
+<context>
+    <name>tervane::app::RunReportWindow</name>
+    <message><source>Copied</source><translation>コピー</translation></message>
+    <message><source>Converted</source><translation>変換</translation></message>
+    <message><source>Deleted</source><translation>削除</translation></message>
+    <message><source>Other</source><translation>その他</translation></message>
+    <message><source>Last Run - %1</source><translation>前回の同期 - %1</translation></message>
+    <message><source>Ended %1: %2 copied, %3 converted, %4 deleted, %5 failed, %6 conflicts.</source><translation>%1 に終了: コピー %2、変換 %3、削除 %4、失敗 %5、競合 %6。</translation></message>
+    <message><source>&amp;Failures only</source><translation>失敗のみ(&amp;F)</translation></message>
+    <message><source>Items of the last run</source><translation>前回の同期の項目</translation></message>
+    <message><source>Result</source><translation>結果</translation></message>
+    <message><source>Action</source><translation>操作</translation></message>
+    <message><source>Item</source><translation>項目</translation></message>
+    <message><source>Detail</source><translation>詳細</translation></message>
+    <message><source>Failed</source><translation>失敗</translation></message>
+    <message><source>Done</source><translation>完了</translation></message>
+    <message><source>Session &amp;Log...</source><translation>セッションログ(&amp;L)...</translation></message>
+</context>
+<context>
+    <name>tervane::app::SessionLogViewer</name>
+    <message><source>&amp;Job:</source><translation>ジョブ(&amp;J):</translation></message>
+    <message><source>&amp;Failures only</source><translation>失敗のみ(&amp;F)</translation></message>
+    <message><source>Session log</source><translation>セッションログ</translation></message>
+    <message><source>All jobs</source><translation>すべてのジョブ</translation></message>
 </context>
 </TS>

@@ -38,6 +38,10 @@
 <context>
     <name>tervane::dialogs::TFolderSelForm</name>
     <message>
+        <source>New Folder</source>
+        <translation>New Folder</translation>
+    </message>
+    <message>
         <source>Ce 폴더</source>
         <translation>Device folder</translation>
     </message>
@@ -84,6 +88,34 @@
 </context>
 <context>
     <name>tervane::dialogs::TJobForm</name>
+    <message>
+        <source>Recycle folder on the device</source>
+        <translation>Recycle folder on the device</translation>
+    </message>
+    <message>
+        <source>Choose the recycle folder on the device</source>
+        <translation>Choose the recycle folder on the device</translation>
+    </message>
+    <message>
+        <source>Choose the PC folder</source>
+        <translation>Choose the PC folder</translation>
+    </message>
+    <message>
+        <source>Choose the device folder</source>
+        <translation>Choose the device folder</translation>
+    </message>
+    <message>
+        <source>Conversion per file type</source>
+        <translation>Conversion per file type</translation>
+    </message>
+    <message>
+        <source>The folder %1 does not exist. Create it?</source>
+        <translation>The folder %1 does not exist. Create it?</translation>
+    </message>
+    <message>
+        <source>The folder %1 could not be created.</source>
+        <translation>The folder %1 could not be created.</translation>
+    </message>
     <message>
         <source>추가</source>
         <translation>Add</translation>
@@ -329,6 +361,13 @@
     <message>
         <source>정지</source>
         <translation>Stop</translation>
+    </message>
+</context>
+<context>
+    <name>tervane::dialogs::TFilterForm</name>
+    <message>
+        <source>Conversion filters</source>
+        <translation>Conversion filters</translation>
     </message>
 </context>
 </TS>

@@ -38,6 +38,10 @@
 <context>
     <name>tervane::dialogs::TFolderSelForm</name>
     <message>
+        <source>New Folder</source>
+        <translation>新しいフォルダー</translation>
+    </message>
+    <message>
         <source>Ce 폴더</source>
         <translation>デバイス フォルダー</translation>
     </message>
@@ -84,6 +88,34 @@
 </context>
 <context>
     <name>tervane::dialogs::TJobForm</name>
+    <message>
+        <source>Recycle folder on the device</source>
+        <translation>PDA のごみ箱フォルダー</translation>
+    </message>
+    <message>
+        <source>Choose the recycle folder on the device</source>
+        <translation>PDA のごみ箱フォルダーを選ぶ</translation>
+    </message>
+    <message>
+        <source>Choose the PC folder</source>
+        <translation>PC フォルダーを選ぶ</translation>
+    </message>
+    <message>
+        <source>Choose the device folder</source>
+        <translation>PDA フォルダーを選ぶ</translation>
+    </message>
+    <message>
+        <source>Conversion per file type</source>
+        <translation>ファイルの種類ごとの変換</translation>
+    </message>
+    <message>
+        <source>The folder %1 does not exist. Create it?</source>
+        <translation>フォルダー %1 はありません。作成しますか？</translation>
+    </message>
+    <message>
+        <source>The folder %1 could not be created.</source>
+        <translation>フォルダー %1 を作成できませんでした。</translation>
+    </message>
     <message>
         <source>추가</source>
         <translation>追加</translation>
@@ -329,6 +361,13 @@
     <message>
         <source>정지</source>
         <translation>中止</translation>
+    </message>
+</context>
+<context>
+    <name>tervane::dialogs::TFilterForm</name>
+    <message>
+        <source>Conversion filters</source>
+        <translation>変換フィルター</translation>
     </message>
 </context>
 </TS>
