@@ -222,7 +222,7 @@ void RunView::CommandFinished(const std::string& jobName, const engine::TCopyCom
                               bool succeeded, const std::string& sessionLine)
 {
     NoteReportItem(jobName, {ReportActionOf(command.Kind), !succeeded, engine::SubjectPath(command),
-                             ResultOf(sessionLine)});
+                             ResultOf(sessionLine), command.Conflict});
     if (!m_byBytes)
         return;
     m_meter.EndFile(m_nowMs());

@@ -81,6 +81,8 @@ void JobRunReport::Add(ReportItem item)
         ++Converted;
     else if (item.Action == ReportAction::Deleted)
         ++Deleted;
+    if (item.Conflict)
+        ++Conflicts;
     Items.push_back(std::move(item));
 }
 
@@ -92,7 +94,8 @@ bool SaveRunReport(const std::string& path, const JobRunReport& report)
         << report.Deleted << '\t' << report.Failed << '\t' << report.Conflicts << '\n';
     for (const ReportItem& item : report.Items)
         out << ActionWord(item.Action) << '\t' << (item.Failed ? "failed" : "ok") << '\t'
-            << Field(item.Path) << '\t' << Field(item.Result) << '\n';
+            << Field(item.Path) << '\t' << Field(item.Result) << (item.Conflict ? "\tconflict" : "")
+            << '\n';
     return ReplaceFileContent(path, out.str());
 }
 
@@ -116,7 +119,8 @@ bool LoadRunReport(const std::string& path, JobRunReport& report)
         const std::vector<std::string> fields = Split(line);
         if (fields.size() < 4)
             continue;
-        report.Items.push_back({ActionOf(fields[0]), fields[1] == "failed", fields[2], fields[3]});
+        report.Items.push_back({ActionOf(fields[0]), fields[1] == "failed", fields[2], fields[3],
+                                fields.size() > 4 && fields[4] == "conflict"});
     }
     return true;
 }

@@ -1,6 +1,6 @@
 // A job's last run report, kept beside its job file as "<name>.lastrun": when the run ended,
-// how many items were copied, converted, deleted and failed (and conflicts, which runs do not
-// find yet: always 0 for now), and each item with its result. Written by the program after a run
+// how many items were copied, converted, deleted and failed, how many were conflicts, and each
+// item with its result. Written by the program after a run
 // that executed the job; shown on request.
 #pragma once
 
@@ -25,6 +25,8 @@ struct ReportItem
     bool Failed = false;
     std::string Path;   // as the session log names it
     std::string Result; // the session log's result text
+    // Both sides had changed: the newer won and the other was kept under a conflict name.
+    bool Conflict = false;
 };
 
 struct JobRunReport
@@ -34,7 +36,6 @@ struct JobRunReport
     int Converted = 0;
     int Deleted = 0;
     int Failed = 0;
-    // A place for the conflicts a run will report; runs find none yet.
     int Conflicts = 0;
     std::vector<ReportItem> Items;
 

@@ -15,6 +15,7 @@
 #include <QTimer>
 #include <QTreeWidget>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -56,6 +57,7 @@ private Q_SLOTS:
             QSKIP("the simulated device is not built");
     }
     void runLeavesAReportPerJobWithItsFailures();
+    void conflictsAreCountedInTheReport();
 };
 
 void RunReportTest::runLeavesAReportPerJobWithItsFailures()
@@ -141,6 +143,46 @@ void RunReportTest::runLeavesAReportPerJobWithItsFailures()
         seen);
     form.ShowLastRunReport();
     QVERIFY(seen);
+}
+
+void RunReportTest::conflictsAreCountedInTheReport()
+{
+    TestFolders folders;
+    SimulatedDevices devices(folders);
+    QVERIFY(devices.Create("Pocket", "Pocket"));
+    QVERIFY(devices.Connect("Pocket"));
+    const std::string pc = folders.Path("pc/docs");
+    const std::string device = folders.Path("devices/Pocket/Docs");
+    std::filesystem::create_directories(pc);
+    std::filesystem::create_directories(device);
+    std::ofstream(pc + "/a.txt") << "alpha";
+    folders.WriteJob("Pocket", "Docs", 0, storage::kPathBoth, pc, "\\Docs");
+
+    FormFixture fixture(folders);
+    fixture.RegistryWithoutValues();
+    TMainForm& form = fixture.Form();
+    QVERIFY(form.Initialize());
+    if (form.CountdownTimer().isActive())
+        form.StopClick();
+    QSignalSpy ended(&form, &TMainForm::runEnded);
+    QVERIFY(form.StartRun(1));
+    QVERIFY(ended.wait(kRunTimeoutMs));
+    QVERIFY(std::filesystem::exists(device + "/a.txt"));
+
+    // Both copies edited before the next run, the device's later.
+    std::ofstream(pc + "/a.txt") << "alpha, edited on the PC";
+    std::ofstream(device + "/a.txt") << "alpha, edited on the device too";
+    const auto later = std::filesystem::last_write_time(pc + "/a.txt") + std::chrono::minutes(2);
+    std::filesystem::last_write_time(device + "/a.txt", later);
+    QVERIFY(form.StartRun(1));
+    QVERIFY(ended.wait(kRunTimeoutMs));
+
+    storage::JobRunReport report;
+    QVERIFY(storage::LoadRunReport(
+        storage::JobFilePath(form.CurrentDeviceFolder(), "Docs", storage::kRunReportExtension),
+        report));
+    QCOMPARE(report.Conflicts, 1);
+    QCOMPARE(report.Failed, 0);
 }
 
 QTEST_MAIN(RunReportTest)
