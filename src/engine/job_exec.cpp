@@ -11,6 +11,7 @@
 #include "engine/pc_listings.h"
 #include "engine/planner.h"
 #include "engine/run_observer.h"
+#include "storage/device_times_file.h"
 #include "storage/error_log.h"
 #include "storage/ini_file.h"
 #include "storage/job_folder.h"
@@ -183,6 +184,8 @@ bool TJobExec::PlanJobs()
             return false;
         if (job.Path == 0 && !LoadLastRecord(row, job))
             job.LastLog.clear(); // planned as never synchronised
+        if (job.Path == 1)
+            LoadDeviceTimes(job);
         SetJobStatus(m_currentRow, common::GetStr(kMsgSearching));
         if (!PlanJob(job))
             return false;
@@ -266,6 +269,14 @@ bool TJobExec::LoadLastRecord(int row, TJobInfo& job)
     return ReadRecordFor(job, storage::IniFile(path), job.LastLog);
 }
 
+void TJobExec::LoadDeviceTimes(TJobInfo& job)
+{
+    storage::TRecordPair pair;
+    storage::ReadDeviceTimes(JobFilePath(job.Name), job.LastLog, pair);
+    if (!RecordBelongsTo(pair, job))
+        job.LastLog.clear(); // kept for other folders: says nothing about these
+}
+
 bool TJobExec::PlanJob(TJobInfo& job)
 {
     PcListings listings;
@@ -310,6 +321,10 @@ bool TJobExec::SaveJobResult(int row, TJobInfo& job)
         storage::IniFile ini(jobFile);
         saved =
             storage::WriteLastLog(job.NewLog, ini, m_rowStatus[m_currentRow], RecordPairOf(job));
+        // Without its kept device times a one-way job would copy those files again: a failure
+        // to keep them counts as one to keep the record.
+        if (saved && job.Path == 1)
+            saved = storage::WriteDeviceTimes(jobFile, job.NewLog, RecordPairOf(job));
     } catch (const std::exception& error) {
         reason = error.what();
     }

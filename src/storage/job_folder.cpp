@@ -23,9 +23,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const char* const kCompanionExtensions[] = {kLastRecordExtension, kErrorLogExtension};
-const char* const kAllExtensions[] = {kJobFileExtension, kLastRecordExtension,
-                                      kErrorLogExtension};
+const char* const kCompanionExtensions[] = {kLastRecordExtension, kErrorLogExtension,
+                                            kDeviceTimesExtension};
+const char* const kAllExtensions[] = {kJobFileExtension, kLastRecordExtension, kErrorLogExtension,
+                                      kDeviceTimesExtension};
 
 bool Exists(const std::string& path)
 {
