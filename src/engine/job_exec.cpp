@@ -68,6 +68,12 @@ bool InsideJobFolder(const std::string& folder, const TJobInfo& job)
     return true;
 }
 
+// A one-way job to the device that compares device files: Sync and Copy.
+bool PlansWithDeviceTimes(const TJobInfo& job)
+{
+    return job.Path == 1 && job.OnewayMode != 2;
+}
+
 } // namespace
 
 TJobExec::TJobExec(JobExecOptions options, device::TRapiFunc& api, common::Sleeper& sleeper,
@@ -184,7 +190,7 @@ bool TJobExec::PlanJobs()
             return false;
         if (job.Path == 0 && !LoadLastRecord(row, job))
             job.LastLog.clear(); // planned as never synchronised
-        if (job.Path == 1)
+        if (PlansWithDeviceTimes(job))
             LoadDeviceTimes(job);
         SetJobStatus(m_currentRow, common::GetStr(kMsgSearching));
         if (!PlanJob(job))
@@ -322,9 +328,12 @@ bool TJobExec::SaveJobResult(int row, TJobInfo& job)
         saved =
             storage::WriteLastLog(job.NewLog, ini, m_rowStatus[m_currentRow], RecordPairOf(job));
         // Without its kept device times a one-way job would copy those files again: a failure
-        // to keep them counts as one to keep the record.
-        if (saved && job.Path == 1)
-            saved = storage::WriteDeviceTimes(jobFile, job.NewLog, RecordPairOf(job));
+        // to keep them counts as one to keep the record. A job that plans without them (a
+        // two-way job keeps them in its record; a move leaves nothing to compare) has none.
+        if (saved)
+            saved = storage::WriteDeviceTimes(
+                jobFile, PlansWithDeviceTimes(job) ? job.NewLog : std::vector<TLogData>{},
+                RecordPairOf(job));
     } catch (const std::exception& error) {
         reason = error.what();
     }

@@ -2,7 +2,9 @@
 // it. The runs still converge, the PC's times stay as they were, and an edit on the PC is a
 // plain change of the PC.
 #include "run_fixture.h"
+#include "storage/device_times_file.h"
 
+#include <algorithm>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -61,6 +63,19 @@ TEST_P(WireOwnTimesTest, RunsConvergeAndKeepThePcTimes)
     ProcessResult first = RunJob();
     ASSERT_EQ(first.ExitCode, 0) << first.Out << first.Err;
     ASSERT_NE(Mtime(Dev("docs", "a.txt")), kOld) << "the device took the PC's time";
+    // Where the pairs are kept: a two-way job's record, a one-way job's own file.
+    const bool twoWay = GetParam().Path == storage::kPathBoth;
+    EXPECT_EQ(Exists(JobFile("docs", ".devtimes")), !twoWay);
+    std::vector<storage::TLogData> record = LastRecord("docs");
+    if (!twoWay) {
+        record.clear();
+        storage::TRecordPair pair;
+        ASSERT_TRUE(storage::ReadDeviceTimes(JobFile("docs"), record, pair));
+    }
+    const auto a = std::find_if(record.begin(), record.end(),
+                                [](const storage::TLogData& e) { return e.Name == "a.txt"; });
+    ASSERT_NE(a, record.end());
+    EXPECT_TRUE(a->HasCeTime());
 
     // An edit on the PC after the first run, to a content of the same size.
     Write(Pc("docs", "a.txt"), "alphA", kNew);
