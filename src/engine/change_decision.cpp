@@ -65,8 +65,8 @@ bool CeChanged(const TSideNow& ce, const TLogData& recorded)
            SizeDiffers(recorded.CeSize, ce.Size);
 }
 
-TBothVerdict DecideBothPresent(const TSideNow& pc, const TSideNow& ceNow,
-                               const TLogData* recorded, bool sizesComparable)
+TBothVerdict DecideBothPresent(const TSideNow& pc, const TSideNow& ceNow, const TLogData* recorded,
+                               bool sizesComparable)
 {
     const TSideNow ce = CeAsRecorded(ceNow, recorded);
     const bool sizesDiffer = sizesComparable && SizeDiffers(pc.Size, ce.Size);

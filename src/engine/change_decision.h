@@ -43,8 +43,8 @@ enum class TBothVerdict
     ConflictCeWins,
 };
 
-// A file present on both sides (recorded may hold a kept pair). sizesComparable is false for a converted type, whose two sides
-// differ in content by design.
+// A file present on both sides (recorded may hold a kept pair). sizesComparable is false for a
+// converted type, whose two sides differ in content by design.
 TBothVerdict DecideBothPresent(const TSideNow& pc, const TSideNow& ce, const TLogData* recorded,
                                bool sizesComparable);
 

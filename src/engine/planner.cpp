@@ -490,8 +490,8 @@ private:
             const TLogData* recorded = present ? Recorded(key) : nullptr;
             const ce::FILETIME kept =
                 KeptPairHolds(ceNow, recorded) ? recorded->CeTime : ce::FILETIME{};
-            Record(std::move(key), pcTime, pcNow.Size,
-                   present ? ceNow.Size : storage::kUnknownSize, kept);
+            Record(std::move(key), pcTime, pcNow.Size, present ? ceNow.Size : storage::kUnknownSize,
+                   kept);
             return true;
         }
         TCopyCommand command;

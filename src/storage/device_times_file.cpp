@@ -18,8 +18,7 @@ std::string DeviceTimesPath(const std::string& jobFilePath)
     return (hasExtension ? jobFilePath.substr(0, dot) : jobFilePath) + kDeviceTimesExtension;
 }
 
-bool ReadDeviceTimes(const std::string& jobFilePath, std::vector<TLogData>& list,
-                     TRecordPair& pair)
+bool ReadDeviceTimes(const std::string& jobFilePath, std::vector<TLogData>& list, TRecordPair& pair)
 {
     const size_t before = list.size();
     if (!ReadRecordFile(DeviceTimesPath(jobFilePath), list, pair))

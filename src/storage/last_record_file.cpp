@@ -29,8 +29,8 @@ struct FieldSpec
     uint16_t Id;
     uint16_t Width;
 };
-constexpr FieldSpec kWrittenFields[] = {{kFieldTime, 8}, {kFieldPCSize, 8}, {kFieldCeSize, 8},
-                                     {kFieldCeTime, 8}};
+constexpr FieldSpec kWrittenFields[] = {
+    {kFieldTime, 8}, {kFieldPCSize, 8}, {kFieldCeSize, 8}, {kFieldCeTime, 8}};
 
 constexpr size_t kOldCountBytes = 4;
 constexpr size_t kOldEntryBytes = 272;
