@@ -75,6 +75,29 @@ ce::HANDLE DeviceCreateForWrite(TRapiFunc& rapi, const std::string& path)
                              ce::CREATE_ALWAYS, ce::FILE_ATTRIBUTE_NORMAL, nullptr);
 }
 
+bool DeviceFileEntry(TRapiFunc& rapi, const std::string& path, DeviceEntry& entry)
+{
+    std::u16string wide;
+    if (!ToWidePath(path, wide))
+        return false;
+    constexpr ce::DWORD kFields =
+        ce::FAF_ATTRIBUTES | ce::FAF_LASTWRITE_TIME | ce::FAF_SIZE_HIGH | ce::FAF_SIZE_LOW;
+    ce::DWORD count = 0;
+    ce::CE_FIND_DATA* found = nullptr;
+    if (rapi.CeFindAllFiles(wide.c_str(), kFields, &count, &found) == 0)
+        return false;
+    const bool one = count == 1 && found != nullptr &&
+                     (found->dwFileAttributes & ce::FILE_ATTRIBUTE_DIRECTORY) == 0;
+    if (one) {
+        entry.Attributes = found->dwFileAttributes;
+        entry.LastWriteTime = found->ftLastWriteTime;
+        entry.Size = static_cast<uint64_t>(found->nFileSizeHigh) << 32 | found->nFileSizeLow;
+    }
+    if (found != nullptr)
+        rapi.CeRapiFreeBuffer(found);
+    return one;
+}
+
 bool DeviceListFolder(TRapiFunc& rapi, const std::string& folder, std::vector<DeviceEntry>& entries)
 {
     entries.clear();

@@ -45,6 +45,10 @@ ce::HANDLE DeviceCreateForWrite(TRapiFunc& rapi, const std::string& path);
 bool DeviceListFolder(TRapiFunc& rapi, const std::string& folder,
                       std::vector<DeviceEntry>& entries);
 
+// The entry of one device file (attributes, last-write time, size; no name), read with a single
+// listing call. False when it is missing, a folder, or the call failed.
+bool DeviceFileEntry(TRapiFunc& rapi, const std::string& path, DeviceEntry& entry);
+
 // folder + "\\" + name, without doubling a trailing backslash of the folder.
 std::string DeviceChildPath(const std::string& folder, const std::string& name);
 

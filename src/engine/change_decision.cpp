@@ -43,15 +43,32 @@ bool PcChanged(const TSideNow& pc, const TLogData& recorded)
            SizeDiffers(recorded.PCSize, pc.Size);
 }
 
+bool KeptPairHolds(const TSideNow& ce, const TLogData* recorded)
+{
+    return recorded != nullptr && recorded->HasCeTime() &&
+           FileTimeToU64(ce.Time) == FileTimeToU64(recorded->CeTime) &&
+           recorded->CeSize != storage::kUnknownSize && ce.Size == recorded->CeSize;
+}
+
+TSideNow CeAsRecorded(const TSideNow& ce, const TLogData* recorded)
+{
+    if (!KeptPairHolds(ce, recorded))
+        return ce;
+    return {recorded->Time, ce.Size};
+}
+
 bool CeChanged(const TSideNow& ce, const TLogData& recorded)
 {
+    if (recorded.HasCeTime())
+        return !KeptPairHolds(ce, &recorded);
     return Newer(ce.Time, recorded.Time) || Newer(recorded.Time, ce.Time) ||
            SizeDiffers(recorded.CeSize, ce.Size);
 }
 
-TBothVerdict DecideBothPresent(const TSideNow& pc, const TSideNow& ce, const TLogData* recorded,
+TBothVerdict DecideBothPresent(const TSideNow& pc, const TSideNow& ceNow, const TLogData* recorded,
                                bool sizesComparable)
 {
+    const TSideNow ce = CeAsRecorded(ceNow, recorded);
     const bool sizesDiffer = sizesComparable && SizeDiffers(pc.Size, ce.Size);
     const bool timesDiffer = Newer(pc.Time, ce.Time) || Newer(ce.Time, pc.Time);
     if (recorded == nullptr || !RecordUsable(*recorded)) {
@@ -62,7 +79,7 @@ TBothVerdict DecideBothPresent(const TSideNow& pc, const TSideNow& ce, const TLo
         return PcIsNewer(pc, ce) ? TBothVerdict::PcWins : TBothVerdict::CeWins;
     }
     const bool pcChanged = PcChanged(pc, *recorded);
-    const bool ceChanged = CeChanged(ce, *recorded);
+    const bool ceChanged = CeChanged(ceNow, *recorded);
     if (pcChanged && !ceChanged)
         return TBothVerdict::PcWins;
     if (ceChanged && !pcChanged)

@@ -23,9 +23,16 @@ struct TSideNow
 // nor a zero time.
 bool RecordUsable(const TLogData& recorded);
 // The PC keeps its own times exactly; the device's are compared with the tolerance, since it
-// may round the PC time it was given.
+// may round the PC time it was given. A device file that kept the time of its copy is unchanged
+// exactly while its time and size equal the pair the record kept for it.
 bool PcChanged(const TSideNow& pc, const TLogData& recorded);
 bool CeChanged(const TSideNow& ce, const TLogData& recorded);
+
+// The record kept a device time for the file, and the device file still has it and its size.
+bool KeptPairHolds(const TSideNow& ce, const TLogData* recorded);
+// The device file as the comparisons see it: while the kept pair holds it stands for the PC
+// time recorded with it.
+TSideNow CeAsRecorded(const TSideNow& ce, const TLogData* recorded);
 
 enum class TBothVerdict
 {
@@ -36,8 +43,8 @@ enum class TBothVerdict
     ConflictCeWins,
 };
 
-// A file present on both sides. sizesComparable is false for a converted type, whose two sides
-// differ in content by design.
+// A file present on both sides (recorded may hold a kept pair). sizesComparable is false for a
+// converted type, whose two sides differ in content by design.
 TBothVerdict DecideBothPresent(const TSideNow& pc, const TSideNow& ce, const TLogData* recorded,
                                bool sizesComparable);
 

@@ -32,6 +32,8 @@ constexpr int kCreateAttempts = 3;
 constexpr int kWriteAttempts = 3;
 constexpr int kSizeReads = 3;
 constexpr int kDeleteAttempts = 3;
+// What a device that cannot take a file's time answers a set-time call with.
+constexpr ce::DWORD kErrorNotSupported = 50;
 
 // The source as it was when the copy opened it: same size, last-write and change times.
 bool SamePcState(int fd, const struct stat& before)
@@ -161,6 +163,16 @@ int32_t Replace(RunContext& context, const std::string& temporary, const std::st
     return trOk;
 }
 
+// The time a device that keeps its own times gave the copy, read once the copy is in place; zero
+// when it cannot be read or the file is not the copy's size (the next run then compares times).
+ce::FILETIME OwnDeviceTime(device::TRapiFunc& api, const std::string& ceDest, uint64_t size)
+{
+    device::DeviceEntry entry;
+    if (!device::DeviceFileEntry(api, ceDest, entry) || entry.Size != size)
+        return {};
+    return entry.LastWriteTime;
+}
+
 } // namespace
 
 bool CopyToCE(const std::string& pcSource, const std::string& ceDest, bool ceRecycle,
@@ -272,7 +284,10 @@ bool CopyToCE(const std::string& pcSource, const std::string& ceDest, bool ceRec
 
     uint64_t deviceSize = 0;
     if (code == trOk) {
-        api.CeSetFileTime(target.Get(), &written, &accessed, &written);
+        if (!context.DeviceKeepsOwnTimes &&
+            api.CeSetFileTime(target.Get(), &written, &accessed, &written) == 0 &&
+            api.CeGetLastError() == kErrorNotSupported)
+            context.DeviceKeepsOwnTimes = true;
         for (int reads = 0; reads < kSizeReads; ++reads) {
             if (context.Stop.load()) {
                 code = trStopped;
@@ -309,7 +324,9 @@ bool CopyToCE(const std::string& pcSource, const std::string& ceDest, bool ceRec
     if ((info.st_mode & S_IWUSR) == 0)
         device::DeviceSetAttributes(api, ceDest,
                                     ce::FILE_ATTRIBUTE_ARCHIVE | ce::FILE_ATTRIBUTE_READONLY);
-    context.Landed = {size, deviceSize, false, {}};
+    context.Landed = {size, deviceSize, false, {}, {}};
+    if (context.DeviceKeepsOwnTimes)
+        context.Landed.CeTime = OwnDeviceTime(api, ceDest, deviceSize);
     return true;
 }
 

@@ -12,6 +12,7 @@
 #include "engine/planner.h"
 #include "engine/run_observer.h"
 #include "engine/transfer_bytes.h"
+#include "storage/device_times_file.h"
 #include "storage/error_log.h"
 #include "storage/ini_file.h"
 #include "storage/job_folder.h"
@@ -66,6 +67,12 @@ bool InsideJobFolder(const std::string& folder, const TJobInfo& job)
             return false;
     }
     return true;
+}
+
+// A one-way job to the device that compares device files: Sync and Copy.
+bool PlansWithDeviceTimes(const TJobInfo& job)
+{
+    return job.Path == 1 && job.OnewayMode != 2;
 }
 
 } // namespace
@@ -184,6 +191,8 @@ bool TJobExec::PlanJobs()
             return false;
         if (job.Path == 0 && !LoadLastRecord(row, job))
             job.LastLog.clear(); // planned as never synchronised
+        if (PlansWithDeviceTimes(job))
+            LoadDeviceTimes(job);
         SetJobStatus(m_currentRow, common::GetStr(kMsgSearching));
         if (!PlanJob(job))
             return false;
@@ -269,6 +278,14 @@ bool TJobExec::LoadLastRecord(int row, TJobInfo& job)
     return ReadRecordFor(job, storage::IniFile(path), job.LastLog);
 }
 
+void TJobExec::LoadDeviceTimes(TJobInfo& job)
+{
+    storage::TRecordPair pair;
+    storage::ReadDeviceTimes(JobFilePath(job.Name), job.LastLog, pair);
+    if (!RecordBelongsTo(pair, job))
+        job.LastLog.clear(); // kept for other folders: says nothing about these
+}
+
 bool TJobExec::PlanJob(TJobInfo& job)
 {
     PcListings listings;
@@ -320,6 +337,13 @@ bool TJobExec::SaveJobResult(int row, TJobInfo& job)
         storage::IniFile ini(jobFile);
         saved =
             storage::WriteLastLog(job.NewLog, ini, m_rowStatus[m_currentRow], RecordPairOf(job));
+        // Without its kept device times a one-way job would copy those files again: a failure
+        // to keep them counts as one to keep the record. A job that plans without them (a
+        // two-way job keeps them in its record; a move leaves nothing to compare) has none.
+        if (saved)
+            saved = storage::WriteDeviceTimes(
+                jobFile, PlansWithDeviceTimes(job) ? job.NewLog : std::vector<TLogData>{},
+                RecordPairOf(job));
     } catch (const std::exception& error) {
         reason = error.what();
     }

@@ -126,6 +126,8 @@ private:
     bool PrepareJob(int row, TJobInfo& job);
     bool CheckRecycleFolder(const TJobInfo& job);
     bool LoadLastRecord(int row, TJobInfo& job);
+    // A one-way job to the device plans with the device times it kept, in place of a record.
+    void LoadDeviceTimes(TJobInfo& job);
     bool PlanJob(TJobInfo& job);
     bool ExecuteJob(int row, TJobInfo& job, int& allDone);
     void ReportPlanIssues(TJobInfo& job, int& failed);

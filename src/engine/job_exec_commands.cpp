@@ -272,6 +272,7 @@ void TJobExec::ExecuteOne(TJobInfo& job, const storage::LastLogIndex& lastLog,
         if (succeeded) {
             entry.PCSize = m_context.Landed.PCSize;
             entry.CeSize = m_context.Landed.CeSize;
+            entry.CeTime = m_context.Landed.CeTime;
             if (m_context.Landed.HasPCTime)
                 entry.Time = m_context.Landed.PCTime; // what the PC now holds
         }

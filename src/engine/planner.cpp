@@ -215,13 +215,15 @@ private:
         ++m_count;
     }
 
-    void Record(std::string key, const ce::FILETIME& pcTime, uint64_t pcSize, uint64_t ceSize)
+    void Record(std::string key, const ce::FILETIME& pcTime, uint64_t pcSize, uint64_t ceSize,
+                const ce::FILETIME& ceTime = {})
     {
         TLogData entry;
         entry.Name = std::move(key);
         entry.Time = pcTime;
         entry.PCSize = pcSize;
         entry.CeSize = ceSize;
+        entry.CeTime = ceTime;
         m_job.NewLog.push_back(std::move(entry));
     }
 
@@ -254,7 +256,6 @@ private:
     TCommandKind DecideDeviceKind(bool isDir, bool present, const TSideNow& ce,
                                   const ce::FILETIME& pcTime, const std::string& key) const
     {
-        const ce::FILETIME& ceTime = ce.Time;
         const int32_t path = m_job.Path;
         const int32_t mode = m_job.OnewayMode;
         if (path == 2 && mode == 2)
@@ -274,6 +275,8 @@ private:
         }
         if (isDir)
             return ckNone;
+        // A copy on a device that kept its own time stands for the PC time it was made from.
+        const ce::FILETIME ceTime = path == 1 ? CeAsRecorded(ce, Recorded(key)).Time : ce.Time;
         const bool pcNewer = Newer(pcTime, ceTime);
         const bool ceNewer = Newer(ceTime, pcTime);
         if (path == 1)
@@ -483,8 +486,12 @@ private:
             DecideDevice(isDir, present, ceNow, pcNow, key, filter == nullptr);
         const TCommandKind kind = decision.Kind;
         if (kind == ckNone) {
-            Record(std::move(key), pcTime, pcNow.Size,
-                   present ? ceNow.Size : storage::kUnknownSize);
+            // A kept pair that still holds is kept for the next run.
+            const TLogData* recorded = present ? Recorded(key) : nullptr;
+            const ce::FILETIME kept =
+                KeptPairHolds(ceNow, recorded) ? recorded->CeTime : ce::FILETIME{};
+            Record(std::move(key), pcTime, pcNow.Size, present ? ceNow.Size : storage::kUnknownSize,
+                   kept);
             return true;
         }
         TCopyCommand command;

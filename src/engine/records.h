@@ -182,6 +182,8 @@ struct TJobInfo
     bool CeRecycle = false;
     std::string CeRecycleFolder; // with trailing backslash
     std::vector<TLogData> NewLog;
+    // A two-way job's last record; for a one-way job to the device, only the device times kept
+    // for its copies to a device that cannot take a file's time.
     std::vector<TLogData> LastLog;
     std::vector<TCopyCommand> Commands;
     bool DialogImmediatelyBefore = false;

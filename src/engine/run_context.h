@@ -42,6 +42,8 @@ struct TLanded
     // The PC file's last-write time after a transfer to the PC.
     bool HasPCTime = false;
     ce::FILETIME PCTime{};
+    // A copy to a device that kept its own time: the time the device gave it (zero otherwise).
+    ce::FILETIME CeTime{};
 };
 
 struct RunContext
@@ -69,6 +71,9 @@ struct RunContext
     // Device folders this run found or made for its copies, so that later copies into them
     // need not look again.
     std::unordered_set<std::string> DeviceFolders;
+    // The device refused a file's time as not supported: it keeps its own times for the rest of
+    // the run, and the copies read what it gave instead of asking again.
+    bool DeviceKeepsOwnTimes = false;
     // Set by each successful transfer; the run clears it before each command.
     TLanded Landed;
     // The copies' chunk buffer, kept from one file to the next (at most one chunk).

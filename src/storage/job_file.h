@@ -14,6 +14,7 @@ class IniFile;
 inline constexpr const char* kJobFileExtension = ".jobdat";
 inline constexpr const char* kLastRecordExtension = ".lastrecord";
 inline constexpr const char* kErrorLogExtension = ".errorlog";
+inline constexpr const char* kDeviceTimesExtension = ".devtimes";
 
 inline constexpr const char* kJobSection = "JobData";
 inline constexpr const char* kFiltersSection = "FiltersInfo";

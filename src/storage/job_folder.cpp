@@ -25,9 +25,10 @@ namespace {
 namespace fs = std::filesystem;
 
 const char* const kCompanionExtensions[] = {kLastRecordExtension, kErrorLogExtension,
-                                            kRunReportExtension};
-const char* const kAllExtensions[] = {kJobFileExtension, kLastRecordExtension, kErrorLogExtension,
-                                      kRunReportExtension};
+                                            kRunReportExtension, kDeviceTimesExtension};
+const char* const kAllExtensions[] = {kJobFileExtension,   kLastRecordExtension,
+                                      kErrorLogExtension,  kRunReportExtension,
+                                      kDeviceTimesExtension};
 
 bool Exists(const std::string& path)
 {

@@ -1,6 +1,6 @@
 // The job files of one device folder: listing, rename, delete, paste and the saved order. A job
 // is "<name>.jobdat" with its companions "<name>.lastrecord", "<name>.errorlog" and
-// "<name>.lastrun"; they travel together.
+// "<name>.lastrun" and "<name>.devtimes"; they travel together.
 #pragma once
 
 #include "storage/job_file.h"
@@ -37,7 +37,7 @@ RenameJobResult RenameJobFiles(const std::string& deviceFolder, const std::strin
 bool DeleteJobFiles(const std::string& deviceFolder, const std::string& name);
 
 // Copies a job file into deviceFolder under its own name, or "<name> (2)", "<name> (3)", ...
-// when that is taken (by any of the three files, letter case ignored); then erases LastLogData
+// when that is taken (by any of its files, letter case ignored); then erases LastLogData
 // and writes LastStatus = "-". Never overwrites. Gives the pasted job's name; false when the
 // copy failed (no partial file is left).
 bool PasteJobFile(const std::string& sourceJobFile, const std::string& deviceFolder,

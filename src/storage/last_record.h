@@ -26,6 +26,11 @@ struct TLogData
     // The sizes each side's file had when it was in step.
     uint64_t PCSize = kUnknownSize;
     uint64_t CeSize = kUnknownSize;
+    // Set only for a file copied to a device that cannot take a file's time: the time the
+    // device gave it. With CeSize it is the pair that stands for Time; zero: no such pair.
+    ce::FILETIME CeTime{};
+
+    bool HasCeTime() const { return CeTime.dwLowDateTime != 0 || CeTime.dwHighDateTime != 0; }
 };
 
 // The folders a record was made for. Both empty: not known (a record of an older form), which

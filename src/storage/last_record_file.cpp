@@ -22,13 +22,15 @@ enum FieldId : uint16_t
     kFieldTime = 1,   // FILETIME, low then high
     kFieldPCSize = 2, // u64; all ones: not known
     kFieldCeSize = 3, // u64; all ones: not known
+    kFieldCeTime = 4, // FILETIME the device gave a copy it kept its own time for; zero: none
 };
 struct FieldSpec
 {
     uint16_t Id;
     uint16_t Width;
 };
-constexpr FieldSpec kWrittenFields[] = {{kFieldTime, 8}, {kFieldPCSize, 8}, {kFieldCeSize, 8}};
+constexpr FieldSpec kWrittenFields[] = {
+    {kFieldTime, 8}, {kFieldPCSize, 8}, {kFieldCeSize, 8}, {kFieldCeTime, 8}};
 
 constexpr size_t kOldCountBytes = 4;
 constexpr size_t kOldEntryBytes = 272;
@@ -175,6 +177,9 @@ bool ReadCurrentLayout(const std::vector<unsigned char>& content, std::vector<TL
                 entry.PCSize = in.Number(8);
             } else if (field.Id == kFieldCeSize && field.Width == 8) {
                 entry.CeSize = in.Number(8);
+            } else if (field.Id == kFieldCeTime && field.Width == 8) {
+                entry.CeTime.dwLowDateTime = static_cast<uint32_t>(in.Number(4));
+                entry.CeTime.dwHighDateTime = static_cast<uint32_t>(in.Number(4));
             } else {
                 in.Skip(field.Width);
             }
@@ -254,6 +259,8 @@ bool WriteRecordFile(const std::string& path, const std::vector<TLogData>& list,
         PutLe(out, e.Time.dwHighDateTime, 4);
         PutLe(out, e.PCSize, 8);
         PutLe(out, e.CeSize, 8);
+        PutLe(out, e.CeTime.dwLowDateTime, 4);
+        PutLe(out, e.CeTime.dwHighDateTime, 4);
         if (out.size() >= kBlockBytes) {
             file.Write(out);
             out.clear();

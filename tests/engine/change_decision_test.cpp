@@ -57,6 +57,16 @@ const ce::FILETIME kT2 = At(10, 0, 2);
 const ce::FILETIME kT6 = At(10, 0, 6);
 const ce::FILETIME kHourBefore = At(9, 0, 0);
 const ce::FILETIME kLater = At(12, 0, 0);
+// The device kept its own time for the copy: it got kCopy, and stands for the PC time.
+const ce::FILETIME kCopy = At(11, 0, 0);
+const ce::FILETIME kCopyPlusOne = At(11, 0, 1);
+
+TLogData Kept(const ce::FILETIME& pcTime, uint64_t pcSize, uint64_t ceSize)
+{
+    TLogData entry = Rec(pcTime, pcSize, ceSize);
+    entry.CeTime = kCopy;
+    return entry;
+}
 
 const BothRow kBothRows[] = {
     {"UnchangedIsInStep", {kT0, 5}, {kT0, 5}, true, Rec(kT0, 5, 5), true, TBothVerdict::InStep},
@@ -85,12 +95,36 @@ const BothRow kBothRows[] = {
      TBothVerdict::PcWins},
     {"FailedItemsRecordIsNoRecord", {kT0, 5}, {kT6, 5}, true,
      Rec(U64ToFileTime(kCalendarZeroFileTime)), true, TBothVerdict::CeWins},
+    {"KeptPairThatHoldsIsInStep", {kT0, 5}, {kCopy, 5}, true, Kept(kT0, 5, 5), true,
+     TBothVerdict::InStep},
+    {"PcEditedAfterACopyThatKeptItsTimeIsAPcChange", {kT6, 5}, {kCopy, 5}, true,
+     Kept(kT0, 5, 5), true, TBothVerdict::PcWins},
+    {"KeptPairHoldsExactlyAnotherSecondIsAChange", {kT0, 5}, {kCopyPlusOne, 5}, true,
+     Kept(kT0, 5, 5), true, TBothVerdict::CeWins},
+    {"KeptPairWithAnotherSizeIsAChange", {kT0, 5}, {kCopy, 6}, true, Kept(kT0, 5, 5), true,
+     TBothVerdict::CeWins},
+    {"KeptPairBrokenAndPcEditedIsAConflict", {kT6, 8}, {kLater, 7}, true, Kept(kT0, 5, 5), true,
+     TBothVerdict::ConflictCeWins},
+    {"KeptPairOfAConvertedType", {kT0, 8}, {kCopy, 3}, true, Kept(kT0, 8, 3), false,
+     TBothVerdict::InStep},
 };
 
 INSTANTIATE_TEST_SUITE_P(Rows, BothPresentTable, testing::ValuesIn(kBothRows),
                          [](const testing::TestParamInfo<BothRow>& info) {
                              return std::string(info.param.intent);
                          });
+
+TEST(KeptPairTest, StandsForThePcTimeOnlyWhileItHolds)
+{
+    const TLogData kept = Kept(kT0, 5, 5);
+    EXPECT_FALSE(CeChanged({kCopy, 5}, kept));
+    EXPECT_TRUE(CeChanged({kCopyPlusOne, 5}, kept));
+    EXPECT_EQ(FileTimeToU64(CeAsRecorded({kCopy, 5}, &kept).Time), FileTimeToU64(kT0));
+    EXPECT_EQ(FileTimeToU64(CeAsRecorded({kCopy, 6}, &kept).Time), FileTimeToU64(kCopy));
+    EXPECT_EQ(FileTimeToU64(CeAsRecorded({kCopy, 5}, nullptr).Time), FileTimeToU64(kCopy));
+    const TLogData plain = Rec(kT0, 5, 5);
+    EXPECT_FALSE(KeptPairHolds({kT0, 5}, &plain));
+}
 
 TEST(ConflictNameTest, KeepsTheExtensionAndIsRecognised)
 {

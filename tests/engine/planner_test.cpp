@@ -194,6 +194,78 @@ class PlannerTest : public PlannerFixture, public testing::Test
 {
 };
 
+// A file copied to a device that kept its own time: the record (two-way) or the kept device
+// times (one-way to the device) hold the pair it got, {kCopy, 2 bytes}, for the PC time kT0.
+struct KeptPairRow
+{
+    const char* intent;
+    int32_t path;
+    bool pcPresent;
+    ce::FILETIME pcTime;
+    ce::FILETIME ceTime;
+    uint64_t ceSize;
+    TCommandKind expected;
+};
+
+void PrintTo(const KeptPairRow& row, std::ostream* out)
+{
+    *out << row.intent;
+}
+
+class KeptPairTable : public PlannerFixture, public testing::TestWithParam<KeptPairRow>
+{
+};
+
+const ce::FILETIME kCopy = At(12, 0, 0);
+const ce::FILETIME kCopyPlusOne = At(12, 0, 1);
+const ce::FILETIME kEdited = At(13, 0, 0);
+
+TEST_P(KeptPairTable, DeviceFileStandsForThePcTimeWhileThePairHolds)
+{
+    const KeptPairRow& row = GetParam();
+    m_job.Path = row.path;
+    m_device.AddFile(Ce("item"), row.ceTime, row.ceSize);
+    if (row.pcPresent)
+        PcFile("item", row.pcTime);
+    TLogData kept{"item", kT0};
+    kept.PCSize = 2;
+    kept.CeSize = 2;
+    kept.CeTime = kCopy;
+    m_job.LastLog.push_back(kept);
+
+    Plan();
+
+    if (row.expected == ckNone) {
+        EXPECT_TRUE(m_job.Commands.empty());
+        const TLogData* entry = Logged("item");
+        ASSERT_NE(entry, nullptr);
+        EXPECT_TRUE(SameTime(entry->Time, row.pcTime));
+        EXPECT_TRUE(SameTime(entry->CeTime, kCopy)); // kept for the next run
+        return;
+    }
+    ASSERT_EQ(m_job.Commands.size(), 1u);
+    EXPECT_EQ(m_job.Commands.front().Kind, row.expected);
+    EXPECT_FALSE(m_job.Commands.front().Conflict);
+}
+
+const KeptPairRow kKeptPairRows[] = {
+    {"TwoWayHolds", 0, true, kT0, kCopy, 2, ckNone},
+    {"TwoWayPcEditedIsAPcChange", 0, true, kEdited, kCopy, 2, ckCopyToCE},
+    {"TwoWayDeviceEditedIsADeviceChange", 0, true, kT0, kCopyPlusOne, 2, ckCopyToPC},
+    {"TwoWayDeviceSizeChangedIsADeviceChange", 0, true, kT0, kCopy, 3, ckCopyToPC},
+    {"TwoWayDeletedOnPcWhileItHoldsGoes", 0, false, {}, kCopy, 2, ckDeleteCE},
+    {"TwoWayDeletedOnPcAfterADeviceEditComesBack", 0, false, {}, kCopyPlusOne, 2, ckCopyToPC},
+    {"OneWayHolds", 1, true, kT0, kCopy, 2, ckNone},
+    {"OneWayPcEdited", 1, true, kEdited, kCopy, 2, ckCopyToCE},
+    {"OneWayDeviceEdited", 1, true, kT0, kEdited, 2, ckCopyToCE},
+    {"OneWayDeviceSizeChanged", 1, true, kT0, kCopy, 3, ckCopyToCE},
+};
+
+INSTANTIATE_TEST_SUITE_P(Rows, KeptPairTable, testing::ValuesIn(kKeptPairRows),
+                         [](const testing::TestParamInfo<KeptPairRow>& info) {
+                             return std::string(info.param.intent);
+                         });
+
 TEST_F(PlannerTest, MoveJobsRunOnlyTheirSourcePass)
 {
     CeFile("a.txt", kT0);

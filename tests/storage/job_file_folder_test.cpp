@@ -140,7 +140,9 @@ INSTANTIATE_TEST_SUITE_P(
         RenameCase{"none", {}, {"Reports2.jobdat"}},
         RenameCase{"last record only", {".lastrecord"}, {"Reports2.jobdat", "Reports2.lastrecord"}},
         RenameCase{"both", {".lastrecord", ".errorlog"},
-                   {"Reports2.errorlog", "Reports2.jobdat", "Reports2.lastrecord"}}),
+                   {"Reports2.errorlog", "Reports2.jobdat", "Reports2.lastrecord"}},
+        RenameCase{"kept device times", {".lastrecord", ".devtimes"},
+                   {"Reports2.devtimes", "Reports2.jobdat", "Reports2.lastrecord"}}),
     [](const auto& info) {
         std::string name = info.param.intent;
         for (char& c : name)
@@ -196,6 +198,7 @@ TEST_F(JobFolderTest, DeleteRemovesTheJobAndWhicheverCompanionsExist)
 {
     PutJob("Reports");
     Put("Reports.errorlog", "log");
+    Put("Reports.devtimes", "times");
     PutJob("Keep");
     EXPECT_TRUE(DeleteJobFiles(m_device, "Reports"));
     EXPECT_EQ(Listing(), Strings{"Keep.jobdat"});

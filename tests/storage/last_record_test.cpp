@@ -222,7 +222,7 @@ std::string Name(const std::string& name)
     return std::string{static_cast<char>(name.size()), 0} + name;
 }
 
-const std::vector<std::pair<uint16_t, uint16_t>> kFields = {{1, 8}, {2, 8}, {3, 8}};
+const std::vector<std::pair<uint16_t, uint16_t>> kFields = {{1, 8}, {2, 8}, {3, 8}, {4, 8}};
 
 TEST_F(LastRecordTest, WritingLeavesBinDataStatusAndTheRecordFile)
 {
@@ -261,7 +261,7 @@ TEST_F(LastRecordTest, WrittenBytesFollowTheLayout)
 
     EXPECT_EQ(ReadBytes(RecordPath()), Header("/p", "\\d", kFields, 1) + Name("Sub\\a.txt") +
                                            Le32(0x04030201) + Le32(0x08070605) + Le64(7) +
-                                           Le64(kUnknownSize));
+                                           Le64(kUnknownSize) + Le64(0));
 }
 
 TEST_F(LastRecordTest, EmptyRecordIsAHeaderWithoutEntries)
@@ -308,6 +308,33 @@ TEST_F(LastRecordTest, UnknownFieldsAreSkippedAndMissingOnesNotKnown)
     EXPECT_EQ(back[1].CeSize, 55u);
     EXPECT_EQ(back[1].PCSize, kUnknownSize);
     EXPECT_EQ(pair.PCFolder, "/p");
+}
+
+// The device time a copy got on a device that keeps its own times comes back as written; a
+// record of the layout before that field reads with none.
+TEST_F(LastRecordTest, DeviceTimeFieldRoundTripsAndOlderRecordsHaveNone)
+{
+    IniFile ini = JobFile(false);
+    TLogData kept = Entry("a.txt", 1, 2);
+    kept.CeSize = 5;
+    kept.CeTime = {0x0A0B0C0D, 0x01D9};
+    ASSERT_TRUE(WriteLastLog({kept, Entry("b.txt", 3, 4)}, ini, "-", {"/p", "\\d"}));
+
+    std::vector<TLogData> back;
+    ASSERT_TRUE(ReadLastLog(back, ini));
+    ASSERT_EQ(back.size(), 2u);
+    EXPECT_EQ(back[0].CeTime.dwLowDateTime, 0x0A0B0C0Du);
+    EXPECT_EQ(back[0].CeTime.dwHighDateTime, 0x01D9u);
+    EXPECT_EQ(back[0].CeSize, 5u);
+    EXPECT_FALSE(back[1].HasCeTime());
+
+    WriteBytes(RecordPath(), Header("/p", "\\d", {{1, 8}, {2, 8}, {3, 8}}, 1) + Name("a") +
+                                 Le32(1) + Le32(2) + Le64(5) + Le64(5));
+    back.clear();
+    ASSERT_TRUE(ReadLastLog(back, ini));
+    ExpectSameEntries(back, {Entry("a", 1, 2)});
+    EXPECT_EQ(back[0].CeSize, 5u);
+    EXPECT_FALSE(back[0].HasCeTime());
 }
 
 struct DamagedRecord
