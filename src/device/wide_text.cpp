@@ -1,73 +1,14 @@
 #include "device/wide_text.h"
 
+#include "common/utf8.h"
+
 #include <algorithm>
 #include <cstdint>
 
 namespace tervane::device {
 
-namespace {
-
-// Decodes one UTF-8 sequence starting at text[pos]; advances pos. False on anything that is not
-// the shortest form of a scalar value.
-bool DecodeUtf8(std::string_view text, std::size_t& pos, char32_t& cp)
-{
-    const auto byte = [&](std::size_t i) { return static_cast<uint8_t>(text[i]); };
-    const uint8_t lead = byte(pos);
-    std::size_t extra = 0;
-    char32_t min = 0;
-    if (lead < 0x80) {
-        cp = lead;
-        ++pos;
-        return true;
-    } else if ((lead & 0xE0) == 0xC0) {
-        extra = 1;
-        cp = lead & 0x1F;
-        min = 0x80;
-    } else if ((lead & 0xF0) == 0xE0) {
-        extra = 2;
-        cp = lead & 0x0F;
-        min = 0x800;
-    } else if ((lead & 0xF8) == 0xF0) {
-        extra = 3;
-        cp = lead & 0x07;
-        min = 0x10000;
-    } else {
-        return false;
-    }
-    if (text.size() - pos <= extra)
-        return false;
-    for (std::size_t i = 1; i <= extra; ++i) {
-        const uint8_t b = byte(pos + i);
-        if ((b & 0xC0) != 0x80)
-            return false;
-        cp = (cp << 6) | (b & 0x3F);
-    }
-    if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
-        return false;
-    pos += extra + 1;
-    return true;
-}
-
-void AppendUtf8(char32_t cp, std::string& out)
-{
-    if (cp < 0x80) {
-        out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        out += static_cast<char>(0xC0 | (cp >> 6));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        out += static_cast<char>(0xE0 | (cp >> 12));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (cp >> 18));
-        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
-}
-
-} // namespace
+using common::AppendUtf8;
+using common::DecodeUtf8;
 
 bool Utf8ToUtf16(std::string_view text, std::u16string& wide)
 {
@@ -108,7 +49,7 @@ bool Utf16ToUtf8(std::u16string_view wide, std::string& text)
             text.clear();
             return false;
         }
-        AppendUtf8(cp, text);
+        AppendUtf8(text, cp);
     }
     return true;
 }
