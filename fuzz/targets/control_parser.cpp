@@ -5,7 +5,7 @@
 #include "fuzz_support.h"
 #include "fuzz_targets.h"
 
-#include "rapi/control_protocol.h"
+#include "wire/control_protocol.h"
 
 #include <vector>
 

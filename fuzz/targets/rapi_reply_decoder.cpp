@@ -5,7 +5,7 @@
 #include "fuzz_support.h"
 #include "fuzz_targets.h"
 
-#include "rapi/rapi_protocol.h"
+#include "wire/rapi_protocol.h"
 
 #include <cstring>
 #include <vector>

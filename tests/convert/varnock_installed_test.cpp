@@ -1,6 +1,6 @@
 #include "convert_test_support.h"
 
-#include "converter_registration.h"
+#include "convert/register/converter_registration.h"
 #include "engine/varnock_control.h"
 #include "system/registry.h"
 

@@ -1,8 +1,8 @@
 // The simulated device's side of the wire: every failed call carries the last error a device
 // gives, and a request it cannot decode is answered so that no caller takes it for success.
 #include "devsim/rapi_server.h"
-#include "rapi/socket_io.h"
 #include "simulator_fixture.h"
+#include "wire/socket_io.h"
 
 #include <sys/socket.h>
 #include <unistd.h>

@@ -12,8 +12,8 @@
 //   broker DIR SOCKET
 //       run as root: binds the socket SOCKET in DIR as root, then listens on it as user 65534
 //       (whose id its clients then see), and says what squat says.
-#include "rapi/control_protocol.h"
-#include "rapi/socket_io.h"
+#include "wire/control_protocol.h"
+#include "wire/socket_io.h"
 
 #include <arpa/inet.h>
 #include <cstdio>

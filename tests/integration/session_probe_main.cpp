@@ -1,8 +1,8 @@
 // Asks the connection manager for a session the way the wire library does and says what came
 // back: "session" (an answer with a socket), "status N" (an answer without one) or "refused"
 // (the manager closed the connection). The tests run it as another user.
-#include "rapi/link_state.h"
-#include "rapi/socket_io.h"
+#include "wire/link_state.h"
+#include "wire/socket_io.h"
 
 #include <iostream>
 

@@ -1,7 +1,7 @@
 // tervane-link doctor, one row per finding: a fake sysfs and fake tools set the scene, and the
 // report holds the line about it, ok or FAIL, with what to do.
-#include "doctor.h"
 #include "fake_system.h"
+#include "link/doctor.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 // print what a test says) and the manager's private folder, all in one temporary folder.
 #pragma once
 
-#include "rapi/link_state.h"
+#include "wire/link_state.h"
 
 #include <filesystem>
 #include <string>

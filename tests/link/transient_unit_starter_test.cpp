@@ -2,7 +2,7 @@
 // service manager, with the TERVANE_* variables handed on; where systemd-run is missing or
 // refuses, the ordinary detached start takes over.
 #include "fake_system.h"
-#include "transient_unit_starter.h"
+#include "link/transient_unit_starter.h"
 
 #include <gtest/gtest.h>
 

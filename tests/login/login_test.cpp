@@ -1,5 +1,5 @@
-#include "login_command.h"
-#include "tervane_login.h"
+#include "login/login_command.h"
+#include "login/tervane_login.h"
 
 #include <gtest/gtest.h>
 

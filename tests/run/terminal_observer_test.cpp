@@ -1,8 +1,8 @@
-#include "terminal_observer.h"
+#include "run/terminal_observer.h"
 
 #include "common/messages.h"
-#include "monotonic_clock.h"
-#include "terminal.h"
+#include "run/monotonic_clock.h"
+#include "run/terminal.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
-#include "auto_start.h"
+#include "devsim/auto_start.h"
 
-#include "command_line.h"
+#include "devsim/command_line.h"
 #include "system/registry.h"
 
 namespace tervane::devsim {

@@ -2,7 +2,7 @@
 // every string value of the matching key in the local-machine registry.
 #pragma once
 
-#include "process_starter.h"
+#include "devsim/process_starter.h"
 
 #include <ostream>
 #include <string>

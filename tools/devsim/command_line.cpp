@@ -1,4 +1,4 @@
-#include "command_line.h"
+#include "devsim/command_line.h"
 
 namespace tervane::devsim {
 

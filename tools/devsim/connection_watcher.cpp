@@ -1,7 +1,7 @@
-#include "connection_watcher.h"
+#include "devsim/connection_watcher.h"
 
-#include "key_value_file.h"
-#include "wide_text.h"
+#include "devsim/key_value_file.h"
+#include "devsim/wide_text.h"
 
 #include <fcntl.h>
 #include <sys/mman.h>

@@ -4,8 +4,8 @@
 // noticed within a tenth of a second.
 #pragma once
 
-#include "device_store.h"
-#include "folder_name_cache.h"
+#include "devsim/device_store.h"
+#include "devsim/folder_name_cache.h"
 
 #include <sys/types.h>
 

@@ -1,4 +1,4 @@
-#include "device_errors.h"
+#include "devsim/device_errors.h"
 
 #include <cerrno>
 

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "device/ce_api.h"
-#include "device_path.h"
+#include "devsim/device_path.h"
 
 namespace tervane::devsim {
 

@@ -1,8 +1,8 @@
-#include "device_path.h"
+#include "devsim/device_path.h"
 
 #include "device/ce_api.h"
-#include "folder_name_cache.h"
-#include "wide_text.h"
+#include "devsim/folder_name_cache.h"
+#include "devsim/wide_text.h"
 
 #include <dirent.h>
 #include <fcntl.h>

@@ -3,7 +3,7 @@
 // characters and symbolic links that lead out of the root are refused.
 #pragma once
 
-#include "connection_watcher.h"
+#include "devsim/connection_watcher.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

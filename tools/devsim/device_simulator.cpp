@@ -1,8 +1,8 @@
-#include "device_simulator.h"
+#include "devsim/device_simulator.h"
 
-#include "device_path.h"
-#include "simulator_objects.h"
-#include "wide_text.h"
+#include "devsim/device_path.h"
+#include "devsim/simulator_objects.h"
+#include "devsim/wide_text.h"
 
 #include <cstdlib>
 #include <cstring>

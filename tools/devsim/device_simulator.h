@@ -3,10 +3,10 @@
 // is connected, and handles die with the connection that made them. Thread-safe.
 #pragma once
 
-#include "connection_watcher.h"
 #include "device/ce_api.h"
-#include "fault_plan.h"
-#include "handle_table.h"
+#include "devsim/connection_watcher.h"
+#include "devsim/fault_plan.h"
+#include "devsim/handle_table.h"
 
 #include <sys/stat.h>
 

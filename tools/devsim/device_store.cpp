@@ -1,6 +1,6 @@
-#include "device_store.h"
+#include "devsim/device_store.h"
 
-#include "key_value_file.h"
+#include "devsim/key_value_file.h"
 
 #include <dirent.h>
 #include <fcntl.h>

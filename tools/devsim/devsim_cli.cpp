@@ -1,8 +1,8 @@
-#include "devsim_cli.h"
+#include "devsim/devsim_cli.h"
 
-#include "auto_start.h"
 #include "common/program_version.h"
-#include "device_store.h"
+#include "devsim/auto_start.h"
+#include "devsim/device_store.h"
 #include "system/registry.h"
 
 namespace tervane::devsim {

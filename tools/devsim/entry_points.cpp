@@ -1,8 +1,8 @@
 // The library's C entry points: what each does on the one simulator of the loaded library. The
 // exported shells are expanded from the table of entry points (device/ce_export_shells.h).
 #include "device/ce_export_shells.h"
-#include "device_simulator.h"
-#include "device_store.h"
+#include "devsim/device_simulator.h"
+#include "devsim/device_store.h"
 
 #include <cstdlib>
 #include <mutex>

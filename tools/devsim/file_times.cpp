@@ -1,4 +1,4 @@
-#include "file_times.h"
+#include "devsim/file_times.h"
 
 #include <cstdint>
 

@@ -1,7 +1,7 @@
-#include "folder_name_cache.h"
+#include "devsim/folder_name_cache.h"
 
-#include "device_path.h"
-#include "wide_text.h"
+#include "devsim/device_path.h"
+#include "devsim/wide_text.h"
 
 #include <dirent.h>
 #include <fcntl.h>

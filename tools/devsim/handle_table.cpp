@@ -1,4 +1,4 @@
-#include "handle_table.h"
+#include "devsim/handle_table.h"
 
 namespace tervane::devsim {
 

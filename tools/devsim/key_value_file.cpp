@@ -1,4 +1,4 @@
-#include "key_value_file.h"
+#include "devsim/key_value_file.h"
 
 #include <fcntl.h>
 #include <sys/file.h>

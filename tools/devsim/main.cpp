@@ -1,9 +1,9 @@
 // tervane-devsim: drives the simulated device (see README.md).
-#include "devsim_cli.h"
-#include "device_store.h"
-#include "process_starter.h"
+#include "devsim/device_store.h"
+#include "devsim/devsim_cli.h"
+#include "devsim/process_starter.h"
+#include "devsim/wire_serve.h"
 #include "system/registry.h"
-#include "wire_serve.h"
 
 #include <iostream>
 

@@ -1,4 +1,4 @@
-#include "process_starter.h"
+#include "devsim/process_starter.h"
 
 #include <fcntl.h>
 #include <linux/close_range.h>

@@ -1,9 +1,9 @@
-#include "rapi_server.h"
+#include "devsim/rapi_server.h"
 
-#include "device_errors.h"
-#include "device_simulator.h"
-#include "rapi/socket_io.h"
-#include "rapi/wire_buffer.h"
+#include "devsim/device_errors.h"
+#include "devsim/device_simulator.h"
+#include "wire/socket_io.h"
+#include "wire/wire_buffer.h"
 
 #include <chrono>
 #include <cstdlib>

@@ -2,8 +2,8 @@
 // simulated device and sends the reply, with the wire faults it was told to make.
 #pragma once
 
-#include "rapi/rapi_protocol.h"
-#include "wire_faults.h"
+#include "devsim/wire_faults.h"
+#include "wire/rapi_protocol.h"
 
 #include <atomic>
 #include <cstdint>

@@ -1,10 +1,10 @@
 // File and folder operations of the simulated device.
-#include "device_simulator.h"
+#include "devsim/device_simulator.h"
 
-#include "device_errors.h"
-#include "device_path.h"
-#include "file_times.h"
-#include "simulator_objects.h"
+#include "devsim/device_errors.h"
+#include "devsim/device_path.h"
+#include "devsim/file_times.h"
+#include "devsim/simulator_objects.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

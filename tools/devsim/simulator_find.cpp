@@ -1,11 +1,11 @@
 // Finding files: a folder is read once, at find-first, and kept in the handle.
-#include "device_simulator.h"
+#include "devsim/device_simulator.h"
 
-#include "device_errors.h"
-#include "device_path.h"
-#include "file_times.h"
-#include "simulator_objects.h"
-#include "wide_text.h"
+#include "devsim/device_errors.h"
+#include "devsim/device_path.h"
+#include "devsim/file_times.h"
+#include "devsim/simulator_objects.h"
+#include "devsim/wide_text.h"
 
 #include <dirent.h>
 #include <fcntl.h>

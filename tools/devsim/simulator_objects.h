@@ -2,8 +2,8 @@
 #pragma once
 
 #include "device/ce_api.h"
-#include "device_simulator.h"
-#include "handle_table.h"
+#include "devsim/device_simulator.h"
+#include "devsim/handle_table.h"
 
 #include <sys/stat.h>
 #include <sys/types.h>

@@ -1,4 +1,4 @@
-#include "wide_text.h"
+#include "devsim/wide_text.h"
 
 #include "common/device_case.h"
 #include "common/utf8.h"

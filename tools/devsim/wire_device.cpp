@@ -1,9 +1,9 @@
-#include "wire_device.h"
+#include "devsim/wire_device.h"
 
-#include "device_store.h"
-#include "rapi/control_protocol.h"
-#include "rapi/wire_buffer.h"
-#include "rapi_server.h"
+#include "devsim/device_store.h"
+#include "devsim/rapi_server.h"
+#include "wire/control_protocol.h"
+#include "wire/wire_buffer.h"
 
 #include <chrono>
 

@@ -3,10 +3,10 @@
 // and serves each remote-API session the manager asks for on a connection of its own.
 #pragma once
 
-#include "device_simulator.h"
-#include "rapi/rapi_protocol.h"
-#include "rapi/socket_io.h"
-#include "wire_faults.h"
+#include "devsim/device_simulator.h"
+#include "devsim/wire_faults.h"
+#include "wire/rapi_protocol.h"
+#include "wire/socket_io.h"
 
 #include <atomic>
 #include <cstdint>

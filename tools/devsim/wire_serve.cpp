@@ -1,7 +1,7 @@
-#include "wire_serve.h"
+#include "devsim/wire_serve.h"
 
-#include "device_store.h"
-#include "wire_device.h"
+#include "devsim/device_store.h"
+#include "devsim/wire_device.h"
 
 #include <atomic>
 #include <csignal>

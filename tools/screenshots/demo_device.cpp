@@ -1,4 +1,4 @@
-#include "demo_device.h"
+#include "screenshots/demo_device.h"
 
 #include <QDir>
 #include <QFile>

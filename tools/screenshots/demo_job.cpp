@@ -1,4 +1,4 @@
-#include "demo_job.h"
+#include "screenshots/demo_job.h"
 
 #include "storage/datadir.h"
 #include "storage/ini_file.h"

@@ -1,12 +1,12 @@
-#include "dialog_shots.h"
+#include "screenshots/dialog_shots.h"
 
 #include "dialogs/detail_view_form.h"
 #include "dialogs/folder_sel_form.h"
 #include "dialogs/job_form.h"
 #include "dialogs/pause_form.h"
 #include "engine/run_observer.h"
-#include "silent_prompts.h"
-#include "window_picture.h"
+#include "screenshots/silent_prompts.h"
+#include "screenshots/window_picture.h"
 
 #include <QDir>
 #include <QEventLoop>

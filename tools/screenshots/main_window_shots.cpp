@@ -1,4 +1,4 @@
-#include "main_window_shots.h"
+#include "screenshots/main_window_shots.h"
 
 #include "app/dialog_adapters.h"
 #include "app/language.h"
@@ -10,9 +10,10 @@
 #include "common/messages.h"
 #include "common/sleeper.h"
 #include "controls/stream_bar.h"
-#include "demo_device.h"
-#include "demo_job.h"
 #include "dialogs/detail_view_form.h"
+#include "screenshots/demo_device.h"
+#include "screenshots/demo_job.h"
+#include "screenshots/window_picture.h"
 #include "storage/datadir.h"
 #include "storage/error_log.h"
 #include "storage/ini_file.h"
@@ -20,7 +21,6 @@
 #include "storage/job_folder.h"
 #include "system/recycle_bin.h"
 #include "system/registry.h"
-#include "window_picture.h"
 
 #include <QApplication>
 #include <QDir>

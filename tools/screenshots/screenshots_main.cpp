@@ -3,13 +3,13 @@
 // they show lives in a temporary folder: a simulated device "Pocket_PC" with a few documents and
 // a storage card, and a data directory with one job.
 #include "common/messages.h"
-#include "demo_device.h"
-#include "demo_job.h"
-#include "dialog_shots.h"
-#include "main_window_shots.h"
 #include "engine/filter_records.h"
 #include "engine/varnock_control.h"
-#include "silent_prompts.h"
+#include "screenshots/demo_device.h"
+#include "screenshots/demo_job.h"
+#include "screenshots/dialog_shots.h"
+#include "screenshots/main_window_shots.h"
+#include "screenshots/silent_prompts.h"
 #include "storage/job_file.h"
 
 #include <QApplication>

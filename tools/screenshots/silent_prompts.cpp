@@ -1,4 +1,4 @@
-#include "silent_prompts.h"
+#include "screenshots/silent_prompts.h"
 
 #include <cstdio>
 

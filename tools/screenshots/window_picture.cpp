@@ -1,4 +1,4 @@
-#include "window_picture.h"
+#include "screenshots/window_picture.h"
 
 #include <QGuiApplication>
 #include <QPixmap>
