@@ -160,5 +160,7 @@ inline constexpr const char* kConnectionGenerationName = "TervaneConnectionGener
 constexpr DWORD ERROR_PATH_NOT_FOUND = 3;
 constexpr DWORD ERROR_ACCESS_DENIED = 5;
 constexpr DWORD ERROR_NO_MORE_FILES = 18;
+constexpr DWORD ERROR_NOT_SUPPORTED = 50;
+constexpr DWORD ERROR_CALL_NOT_IMPLEMENTED = 120;
 
 } // namespace tervane::ce

@@ -675,26 +675,75 @@ bool ListEnded(device::TRapiFunc& api)
 
 } // namespace
 
+namespace {
+
+DeviceEntry EntryOf(const ce::CE_FIND_DATA& data)
+{
+    DeviceEntry entry;
+    entry.Attributes = data.dwFileAttributes;
+    entry.LastWriteTime = data.ftLastWriteTime;
+    entry.Size = static_cast<uint64_t>(data.nFileSizeHigh) << 32 | data.nFileSizeLow;
+    entry.NameUsable = device::FromWideBuffer(data.cFileName, entry.Name);
+    if (!entry.NameUsable)
+        entry.Name = LossyDeviceName(data.cFileName, std::size(data.cFileName));
+    return entry;
+}
+
+enum class WholeListing { Listed, Failed, AskEachEntry };
+
+// The whole folder in one request. An empty answer is left to the entry-by-entry search: over
+// remote-API version 1 the reply carries no error, so "nothing there" and "could not look" read
+// alike. A library that says it cannot list at once is asked entry by entry too.
+WholeListing ListAtOnce(device::TRapiFunc& api, const device::WideBuffer& path,
+                        const std::function<bool(const DeviceEntry&)>& visit)
+{
+    constexpr ce::DWORD kFields = ce::FAF_NAME | ce::FAF_ATTRIBUTES | ce::FAF_LASTWRITE_TIME |
+                                  ce::FAF_SIZE_HIGH | ce::FAF_SIZE_LOW;
+    ce::DWORD count = 0;
+    ce::CE_FIND_DATA* found = nullptr;
+    if (api.CeFindAllFiles(path.data(), kFields, &count, &found) == 0) {
+        const std::optional<ce::DWORD> error = api.CeGetLastError();
+        const bool askEach = error && (*error == ce::ERROR_NO_MORE_FILES ||
+                                       *error == ce::ERROR_FILE_NOT_FOUND ||
+                                       *error == ce::ERROR_NOT_SUPPORTED ||
+                                       *error == ce::ERROR_CALL_NOT_IMPLEMENTED);
+        return askEach ? WholeListing::AskEachEntry : WholeListing::Failed;
+    }
+    if (count == 0 || found == nullptr) {
+        if (found != nullptr)
+            api.CeRapiFreeBuffer(found);
+        return WholeListing::AskEachEntry;
+    }
+    for (ce::DWORD i = 0; i < count; ++i)
+        if (!visit(EntryOf(found[i])))
+            break;
+    api.CeRapiFreeBuffer(found);
+    return WholeListing::Listed;
+}
+
+} // namespace
+
 bool RapiDeviceLister::List(const std::string& searchPath,
                             const std::function<bool(const DeviceEntry&)>& visit)
 {
     device::WideBuffer path;
     if (!device::ToWideBuffer(searchPath, path))
         return false;
+    switch (ListAtOnce(m_api, path, visit)) {
+    case WholeListing::Listed:
+        return true;
+    case WholeListing::Failed:
+        return false;
+    case WholeListing::AskEachEntry:
+        break;
+    }
     ce::CE_FIND_DATA data{};
     const ce::HANDLE find = m_api.CeFindFirstFile(path.data(), &data);
     if (find == ce::INVALID_HANDLE_VALUE)
         return NothingToFind(m_api, searchPath);
     bool complete = true;
     for (;;) {
-        DeviceEntry entry;
-        entry.Attributes = data.dwFileAttributes;
-        entry.LastWriteTime = data.ftLastWriteTime;
-        entry.Size = static_cast<uint64_t>(data.nFileSizeHigh) << 32 | data.nFileSizeLow;
-        entry.NameUsable = device::FromWideBuffer(data.cFileName, entry.Name);
-        if (!entry.NameUsable)
-            entry.Name = LossyDeviceName(data.cFileName, std::size(data.cFileName));
-        if (!visit(entry))
+        if (!visit(EntryOf(data)))
             break;
         if (m_api.CeFindNextFile(find, &data) == 0) {
             complete = ListEnded(m_api);

@@ -296,6 +296,7 @@ ce::BOOL WireClient::FindClose(ce::HANDLE find)
 ce::BOOL WireClient::FindAllFiles(const ce::WCHAR* path, ce::DWORD flags, ce::DWORD* foundCount,
                                   ce::CE_FIND_DATA** findDataArray)
 {
+    t_lastError = kLinkError;
     RapiRequest request;
     request.Call = RapiCall::FindAll;
     request.A = flags;
@@ -303,9 +304,13 @@ ce::BOOL WireClient::FindAllFiles(const ce::WCHAR* path, ce::DWORD flags, ce::DW
         return 0;
     RapiReply reply;
     // A listing that reports an error is no listing: an empty one would read as "nothing
-    // there" and could make a run delete the other side.
-    if (!Call(Live(), request, reply) || reply.LastError != 0)
+    // there" and could make a run delete the other side. The caller reads why.
+    if (!Call(Live(), request, reply))
         return 0;
+    if (reply.LastError != 0) {
+        t_lastError = reply.LastError;
+        return 0;
+    }
     const std::size_t count = reply.Found.size();
     auto* array = static_cast<ce::CE_FIND_DATA*>(
         std::calloc(count == 0 ? 1 : count, sizeof(ce::CE_FIND_DATA)));
@@ -319,6 +324,7 @@ ce::BOOL WireClient::FindAllFiles(const ce::WCHAR* path, ce::DWORD flags, ce::DW
     }
     *foundCount = static_cast<ce::DWORD>(count);
     *findDataArray = array;
+    t_lastError = 0;
     return 1;
 }
 

@@ -168,6 +168,63 @@ TEST_F(WireLibraryTest, FindAllNameOver260UnitsGivesTheSessionUp)
     EXPECT_TRUE(Connected());
 }
 
+// A whole folder in one request, in both versions: every field the device pass reads, an empty
+// folder as an empty listing, and a folder that cannot be read as a failure with its reason where
+// the version's reply carries one (version 1's does not, so it reads as empty there).
+class WireFindAllTest : public WireLibraryTest, public ::testing::WithParamInterface<const char*>
+{
+};
+
+TEST_P(WireFindAllTest, ListsAFolderWithEveryFieldTheDevicePassReads)
+{
+    const bool v1 = std::string(GetParam()) == "1";
+    std::string error;
+    ASSERT_TRUE(m_wire->RestartDevice({"--rapi", GetParam()}, true, error)) << error;
+    Write(Dev("docs", "a.txt"), "alpha", 1700000000);
+    fs::create_directories(Dev("docs", "empty"));
+    constexpr ce::DWORD kFields = ce::FAF_NAME | ce::FAF_ATTRIBUTES | ce::FAF_LASTWRITE_TIME |
+                                  ce::FAF_SIZE_HIGH | ce::FAF_SIZE_LOW;
+
+    ce::DWORD count = 0;
+    ce::CE_FIND_DATA* found = nullptr;
+    ASSERT_NE(m_findAll(u"\\docs\\*.txt", kFields, &count, &found), 0);
+    EXPECT_EQ(m_lastError(), 0u);
+    ASSERT_EQ(count, 1u);
+    ASSERT_NE(found, nullptr);
+    EXPECT_EQ(std::u16string(found[0].cFileName), u"a.txt");
+    EXPECT_EQ(found[0].dwFileAttributes & ce::FILE_ATTRIBUTE_DIRECTORY, 0u);
+    EXPECT_EQ(found[0].nFileSizeHigh, 0u);
+    EXPECT_EQ(found[0].nFileSizeLow, 5u);
+    const uint64_t written = uint64_t{found[0].ftLastWriteTime.dwHighDateTime} << 32 |
+                             found[0].ftLastWriteTime.dwLowDateTime;
+    EXPECT_EQ(written, (1700000000ull + 11644473600ull) * 10000000ull);
+    EXPECT_EQ(m_free(found), 0);
+
+    found = nullptr;
+    ASSERT_NE(m_findAll(u"\\docs\\empty\\*.*", kFields, &count, &found), 0);
+    EXPECT_EQ(count, 0u);
+    if (found != nullptr)
+        m_free(found);
+
+    found = nullptr;
+    const ce::BOOL missing = m_findAll(u"\\docs\\gone\\*.*", kFields, &count, &found);
+    if (v1) {
+        EXPECT_NE(missing, 0);
+        EXPECT_EQ(count, 0u);
+        if (found != nullptr)
+            m_free(found);
+    } else {
+        EXPECT_EQ(missing, 0);
+        EXPECT_EQ(m_lastError(), ce::ERROR_PATH_NOT_FOUND);
+    }
+    EXPECT_TRUE(Connected());
+}
+
+INSTANTIATE_TEST_SUITE_P(Versions, WireFindAllTest, ::testing::Values("2", "1"),
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                             return std::string("V") + info.param;
+                         });
+
 // Version 1's file-time calls: tried in their by-analogy form only when asked to; a device that
 // refuses them, or never tried, cannot take a file's time, which CeSetFileTime reports as
 // ERROR_NOT_SUPPORTED.

@@ -82,6 +82,7 @@ public:
     ce::BOOL DevicePathToHost(const ce::WCHAR* devicePath, char* hostPath, ce::DWORD bytes);
 
 private:
+    bool TakeFailedSearch(const std::string& path);
     // The current connection when the library is started and a device is connected; drops
     // handles of earlier connections when the connection changed.
     std::shared_ptr<const Connection> Live();
@@ -105,6 +106,10 @@ private:
     FaultInjector m_faults;
     std::mutex m_buffersMutex;
     std::unordered_set<void*> m_buffers;
+    // Searches a fault made fail in CeFindAllFiles; the next CeFindFirstFile of the same search
+    // fails too, as the folder still cannot be read (version 1's reply cannot say it failed).
+    std::mutex m_failedSearchesMutex;
+    std::unordered_set<std::string> m_failedSearches;
 };
 
 } // namespace tervane::devsim

@@ -153,6 +153,12 @@ void KeepAskedFields(ce::CE_FIND_DATA& data, ce::DWORD flags)
 
 } // namespace
 
+bool DeviceSimulator::TakeFailedSearch(const std::string& path)
+{
+    std::lock_guard lock(m_failedSearchesMutex);
+    return m_failedSearches.erase(path) != 0;
+}
+
 ce::HANDLE DeviceSimulator::CeFindFirstFile(const ce::WCHAR* fileName, ce::CE_FIND_DATA* findData)
 {
     std::string path;
@@ -162,7 +168,7 @@ ce::HANDLE DeviceSimulator::CeFindFirstFile(const ce::WCHAR* fileName, ce::CE_FI
         SetLastError(kNotConnectedError);
         return ce::INVALID_HANDLE_VALUE;
     }
-    if (m_faults.ShouldFail(FaultOp::Find)) {
+    if (m_faults.ShouldFail(FaultOp::Find) || TakeFailedSearch(path)) {
         SetLastError(ce::ERROR_ACCESS_DENIED);
         return ce::INVALID_HANDLE_VALUE;
     }
@@ -224,6 +230,16 @@ ce::BOOL DeviceSimulator::CeFindAllFiles(const ce::WCHAR* path, ce::DWORD flags,
     }
     if (SetLastError(Search(*connection, utf8, (flags & ce::FAF_FOLDERS_ONLY) != 0, entries)) != 0)
         return 0;
+    // The device steps through the folder as a find-first and find-nexts up to the end would,
+    // so the search faults hit a whole listing too, counted as those calls.
+    for (std::size_t i = 0; !entries.empty() && i <= entries.size(); ++i) {
+        if (m_faults.ShouldFail(i == 0 ? FaultOp::Find : FaultOp::FindNext)) {
+            std::lock_guard lock(m_failedSearchesMutex);
+            m_failedSearches.insert(utf8);
+            SetLastError(ce::ERROR_ACCESS_DENIED);
+            return 0;
+        }
+    }
     *foundCount = static_cast<ce::DWORD>(entries.size());
     *findDataArray = nullptr;
     if (entries.empty())
