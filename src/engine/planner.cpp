@@ -673,10 +673,6 @@ bool ListEnded(device::TRapiFunc& api)
     return !error || *error == ce::ERROR_NO_MORE_FILES;
 }
 
-} // namespace
-
-namespace {
-
 DeviceEntry EntryOf(const ce::CE_FIND_DATA& data)
 {
     DeviceEntry entry;
@@ -689,11 +685,17 @@ DeviceEntry EntryOf(const ce::CE_FIND_DATA& data)
     return entry;
 }
 
-enum class WholeListing { Listed, Failed, AskEachEntry };
+enum class WholeListing
+{
+    Listed,
+    Failed,
+    AskEachEntry
+};
 
 // The whole folder in one request. An empty answer is left to the entry-by-entry search: over
 // remote-API version 1 the reply carries no error, so "nothing there" and "could not look" read
-// alike. A library that says it cannot list at once is asked entry by entry too.
+// alike. A library that cannot list at once, or does not say why it did not, is asked entry by
+// entry too.
 WholeListing ListAtOnce(device::TRapiFunc& api, const device::WideBuffer& path,
                         const std::function<bool(const DeviceEntry&)>& visit)
 {
@@ -702,11 +704,11 @@ WholeListing ListAtOnce(device::TRapiFunc& api, const device::WideBuffer& path,
     ce::DWORD count = 0;
     ce::CE_FIND_DATA* found = nullptr;
     if (api.CeFindAllFiles(path.data(), kFields, &count, &found) == 0) {
+        // Only a reason that says the folder could not be read ends the listing here.
         const std::optional<ce::DWORD> error = api.CeGetLastError();
-        const bool askEach = error && (*error == ce::ERROR_NO_MORE_FILES ||
-                                       *error == ce::ERROR_FILE_NOT_FOUND ||
-                                       *error == ce::ERROR_NOT_SUPPORTED ||
-                                       *error == ce::ERROR_CALL_NOT_IMPLEMENTED);
+        const bool askEach =
+            !error || *error == ce::ERROR_NO_MORE_FILES || *error == ce::ERROR_FILE_NOT_FOUND ||
+            *error == ce::ERROR_NOT_SUPPORTED || *error == ce::ERROR_CALL_NOT_IMPLEMENTED;
         return askEach ? WholeListing::AskEachEntry : WholeListing::Failed;
     }
     if (count == 0 || found == nullptr) {

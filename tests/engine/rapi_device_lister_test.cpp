@@ -63,14 +63,14 @@ TEST_P(RapiDeviceListerTest, ListsOrFails)
     RapiDeviceLister lister(m_device->Api());
     std::vector<std::string> names;
     std::vector<DeviceEntry> entries;
-    const bool listed = lister.List(std::string("\\") + c.Folder + "\\*.*",
-                                    [&](const DeviceEntry& entry) {
-                                        if (entry.Name != "." && entry.Name != "..") {
-                                            names.push_back(entry.Name);
-                                            entries.push_back(entry);
-                                        }
-                                        return true;
-                                    });
+    const bool listed =
+        lister.List(std::string("\\") + c.Folder + "\\*.*", [&](const DeviceEntry& entry) {
+            if (entry.Name != "." && entry.Name != "..") {
+                names.push_back(entry.Name);
+                entries.push_back(entry);
+            }
+            return true;
+        });
     EXPECT_EQ(listed, c.Listed);
     if (!c.Listed)
         return;
@@ -89,15 +89,19 @@ TEST_P(RapiDeviceListerTest, ListsOrFails)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, RapiDeviceListerTest,
-    testing::Values(
-        ListCase{"WholeFolder", "docs", nullptr, "", true, {"a.txt", "empty", "sub"}},
-        ListCase{"EmptyFolder", "docs\\empty", nullptr, "", true, {}},
-        ListCase{"MissingFolder", "docs\\gone", nullptr, "", false, {}},
-        ListCase{"FailsAtOnce", "docs", "TERVANE_DEVSIM_FAIL_FIND", "1", false, {}},
-        ListCase{"FailsPartWay", "docs", "TERVANE_DEVSIM_FAIL_FIND_NEXT", "2", false, {}},
-        // Nothing found is asked again entry by entry, which may fail.
-        ListCase{"EmptyFolderThatCannotBeRead", "docs\\empty", "TERVANE_DEVSIM_FAIL_FIND", "1",
-                 false, {}}),
+    testing::Values(ListCase{"WholeFolder", "docs", nullptr, "", true, {"a.txt", "empty", "sub"}},
+                    ListCase{"EmptyFolder", "docs\\empty", nullptr, "", true, {}},
+                    ListCase{"MissingFolder", "docs\\gone", nullptr, "", false, {}},
+                    ListCase{"FailsAtOnce", "docs", "TERVANE_DEVSIM_FAIL_FIND", "1", false, {}},
+                    ListCase{
+                        "FailsPartWay", "docs", "TERVANE_DEVSIM_FAIL_FIND_NEXT", "2", false, {}},
+                    // Nothing found is asked again entry by entry, which may fail.
+                    ListCase{"EmptyFolderThatCannotBeRead",
+                             "docs\\empty",
+                             "TERVANE_DEVSIM_FAIL_FIND",
+                             "1",
+                             false,
+                             {}}),
     [](const testing::TestParamInfo<ListCase>& info) { return info.param.Name; });
 
 } // namespace

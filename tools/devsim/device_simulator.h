@@ -13,6 +13,7 @@
 #include <atomic>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <unordered_set>
 
@@ -82,6 +83,7 @@ public:
     ce::BOOL DevicePathToHost(const ce::WCHAR* devicePath, char* hostPath, ce::DWORD bytes);
 
 private:
+    // True when path is the search that failed just before; forgets it either way.
     bool TakeFailedSearch(const std::string& path);
     // The current connection when the library is started and a device is connected; drops
     // handles of earlier connections when the connection changed.
@@ -106,10 +108,11 @@ private:
     FaultInjector m_faults;
     std::mutex m_buffersMutex;
     std::unordered_set<void*> m_buffers;
-    // Searches a fault made fail in CeFindAllFiles; the next CeFindFirstFile of the same search
-    // fails too, as the folder still cannot be read (version 1's reply cannot say it failed).
-    std::mutex m_failedSearchesMutex;
-    std::unordered_set<std::string> m_failedSearches;
+    // A CeFindAllFiles that a fault made fail: when the very next search is a CeFindFirstFile of
+    // the same path it fails too, as the folder still cannot be read (version 1's reply cannot
+    // say the listing failed, so a caller asks again entry by entry).
+    std::mutex m_failedSearchMutex;
+    std::optional<std::string> m_failedSearch;
 };
 
 } // namespace tervane::devsim

@@ -155,8 +155,10 @@ void KeepAskedFields(ce::CE_FIND_DATA& data, ce::DWORD flags)
 
 bool DeviceSimulator::TakeFailedSearch(const std::string& path)
 {
-    std::lock_guard lock(m_failedSearchesMutex);
-    return m_failedSearches.erase(path) != 0;
+    std::lock_guard lock(m_failedSearchMutex);
+    const bool same = m_failedSearch == path;
+    m_failedSearch.reset();
+    return same;
 }
 
 ce::HANDLE DeviceSimulator::CeFindFirstFile(const ce::WCHAR* fileName, ce::CE_FIND_DATA* findData)
@@ -168,7 +170,8 @@ ce::HANDLE DeviceSimulator::CeFindFirstFile(const ce::WCHAR* fileName, ce::CE_FI
         SetLastError(kNotConnectedError);
         return ce::INVALID_HANDLE_VALUE;
     }
-    if (m_faults.ShouldFail(FaultOp::Find) || TakeFailedSearch(path)) {
+    const bool failedJustBefore = TakeFailedSearch(path);
+    if (m_faults.ShouldFail(FaultOp::Find) || failedJustBefore) {
         SetLastError(ce::ERROR_ACCESS_DENIED);
         return ce::INVALID_HANDLE_VALUE;
     }
@@ -228,14 +231,15 @@ ce::BOOL DeviceSimulator::CeFindAllFiles(const ce::WCHAR* path, ce::DWORD flags,
         SetLastError(connection ? device_error::InvalidParameter : kNotConnectedError);
         return 0;
     }
+    TakeFailedSearch({}); // a listing in between: the one before is forgotten
     if (SetLastError(Search(*connection, utf8, (flags & ce::FAF_FOLDERS_ONLY) != 0, entries)) != 0)
         return 0;
     // The device steps through the folder as a find-first and find-nexts up to the end would,
     // so the search faults hit a whole listing too, counted as those calls.
     for (std::size_t i = 0; !entries.empty() && i <= entries.size(); ++i) {
         if (m_faults.ShouldFail(i == 0 ? FaultOp::Find : FaultOp::FindNext)) {
-            std::lock_guard lock(m_failedSearchesMutex);
-            m_failedSearches.insert(utf8);
+            std::lock_guard lock(m_failedSearchMutex);
+            m_failedSearch = utf8;
             SetLastError(ce::ERROR_ACCESS_DENIED);
             return 0;
         }
