@@ -44,6 +44,20 @@ void InspectNextReport(const std::function<void(RunReportWindow&)>& check, bool&
     });
 }
 
+// Runs every job of the shown device and waits for the run's end.
+bool RunAllJobs(TMainForm& form)
+{
+    QSignalSpy ended(&form, &TMainForm::runEnded);
+    return form.StartRun(1) && ended.wait(kRunTimeoutMs);
+}
+
+bool LoadDocsReport(TMainForm& form, storage::JobRunReport& report)
+{
+    return storage::LoadRunReport(
+        storage::JobFilePath(form.CurrentDeviceFolder(), "Docs", storage::kRunReportExtension),
+        report);
+}
+
 } // namespace
 
 class RunReportTest : public QObject
@@ -86,14 +100,10 @@ void RunReportTest::runLeavesAReportPerJobWithItsFailures()
     QVERIFY(form.Initialize());
     if (form.CountdownTimer().isActive())
         form.StopClick();
-    QSignalSpy ended(&form, &TMainForm::runEnded);
-    QVERIFY(form.StartRun(1));
-    QVERIFY(ended.wait(kRunTimeoutMs));
+    QVERIFY(RunAllJobs(form));
 
     storage::JobRunReport report;
-    QVERIFY(storage::LoadRunReport(
-        storage::JobFilePath(form.CurrentDeviceFolder(), "Docs", storage::kRunReportExtension),
-        report));
+    QVERIFY(LoadDocsReport(form, report));
     QCOMPARE(report.Copied, 1);
     QCOMPARE(report.Failed, 1);
     QCOMPARE(report.Deleted, 0);
@@ -164,9 +174,7 @@ void RunReportTest::conflictsAreCountedInTheReport()
     QVERIFY(form.Initialize());
     if (form.CountdownTimer().isActive())
         form.StopClick();
-    QSignalSpy ended(&form, &TMainForm::runEnded);
-    QVERIFY(form.StartRun(1));
-    QVERIFY(ended.wait(kRunTimeoutMs));
+    QVERIFY(RunAllJobs(form));
     QVERIFY(std::filesystem::exists(device + "/a.txt"));
 
     // Both copies edited before the next run, the device's later.
@@ -174,13 +182,10 @@ void RunReportTest::conflictsAreCountedInTheReport()
     std::ofstream(device + "/a.txt") << "alpha, edited on the device too";
     const auto later = std::filesystem::last_write_time(pc + "/a.txt") + std::chrono::minutes(2);
     std::filesystem::last_write_time(device + "/a.txt", later);
-    QVERIFY(form.StartRun(1));
-    QVERIFY(ended.wait(kRunTimeoutMs));
+    QVERIFY(RunAllJobs(form));
 
     storage::JobRunReport report;
-    QVERIFY(storage::LoadRunReport(
-        storage::JobFilePath(form.CurrentDeviceFolder(), "Docs", storage::kRunReportExtension),
-        report));
+    QVERIFY(LoadDocsReport(form, report));
     QCOMPARE(report.Conflicts, 1);
     QCOMPARE(report.Failed, 0);
 }

@@ -3,6 +3,8 @@
 // and the older reading (counts without the NUL) that a device may still send.
 #include "wire/control_protocol.h"
 
+#include "fixture_bytes.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -13,21 +15,10 @@
 namespace tervane::rapi {
 namespace {
 
-using Bytes = std::vector<uint8_t>;
+using test::Bytes;
+using test::W;
+using test::operator+;
 
-Bytes W(std::initializer_list<uint32_t> words)
-{
-    Bytes out;
-    for (uint32_t w : words)
-        for (int shift = 0; shift < 32; shift += 8)
-            out.push_back(static_cast<uint8_t>(w >> shift));
-    return out;
-}
-Bytes operator+(Bytes a, const Bytes& b)
-{
-    a.insert(a.end(), b.begin(), b.end());
-    return a;
-}
 Bytes Ascii(const std::string& text)
 {
     return Bytes(text.begin(), text.end());

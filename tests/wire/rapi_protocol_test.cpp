@@ -3,6 +3,8 @@
 // broken device could send.
 #include "wire/rapi_protocol.h"
 
+#include "fixture_bytes.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -14,23 +16,11 @@
 namespace tervane::rapi {
 namespace {
 
-using Bytes = std::vector<uint8_t>;
+using test::Bytes;
+using test::W;
+using test::operator+;
 using V = RapiVersion;
 
-// Fixture building blocks, written independently of the codec.
-Bytes W(std::initializer_list<uint32_t> words)
-{
-    Bytes out;
-    for (uint32_t w : words)
-        for (int shift = 0; shift < 32; shift += 8)
-            out.push_back(static_cast<uint8_t>(w >> shift));
-    return out;
-}
-Bytes operator+(Bytes a, const Bytes& b)
-{
-    a.insert(a.end(), b.begin(), b.end());
-    return a;
-}
 Bytes Units(const std::u16string& text)
 {
     Bytes out;
